@@ -1,0 +1,77 @@
+#ifndef JARATOK_INFILE_H_
+#define JARATOK_INFILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One line of the data file: one flight on one date.
+struct RepJarat {
+  std::string Jaratszam;  // flight number, the key flights are grouped by
+  std::string Datum;      // carried along, never interpreted
+  std::int32_t Maxhely = 0;
+  std::int32_t Utasszam = 0;
+};
+
+// Reads the four fields in order, each as a separate extraction: a text
+// field is the next run of non-whitespace bytes, a number field an optional
+// sign and decimal digits. Once a field fails, the later ones are not read.
+// A field that finds only whitespace before the end of input keeps its value;
+// a number without digits becomes 0, and one outside the 32-bit range becomes
+// the nearest bound. Whitespace is the six ASCII bytes " \t\n\v\f\r",
+// whatever the locale.
+std::istream& operator>>(std::istream& s, RepJarat& rp);
+
+// Whether the last Read delivered a line.
+enum Statusz : std::int32_t { norm = 0, abnorm = 1 };
+
+// Reads a data file one record per line. Lines end at LF, and a CR just
+// before the LF belongs to the line end.
+class Infile {
+ public:
+  // blokkmeret is how many bytes are read from the file at a time.
+  explicit Infile(std::size_t blokkmeret = 64 * 1024);
+  Infile(const Infile&) = delete;
+  Infile& operator=(const Infile&) = delete;
+
+  // Opens the file fname for reading. If it cannot be opened, writes
+  // "Hibas fajlnev" to standard error and ends the process with status 1.
+  void Nyit(std::string fname);
+
+  // Reads the next line into df and sets sf to norm. An empty line only sets
+  // df.Jaratszam to " ", a flight number no parsed line can have. At the end
+  // of the file sets sf to abnorm and leaves df alone. A read error ends the
+  // process as a failed Nyit does.
+  void Read(RepJarat& df, Statusz& sf);
+
+  // Closes the file. Closing it again changes nothing.
+  void Zar();
+
+ private:
+  // Serves one line, held elsewhere, as a stream's input.
+  class Sorpuffer : public std::streambuf {
+   public:
+    void Mutat(std::string_view sor);
+  };
+
+  // Points sor at the next line, without its line end, and returns true; it
+  // stays valid until the next call. Returns false at the end of the file.
+  bool KovetkezoSor(std::string_view& sor);
+  // Reads the next block of the file into blokk; false once nothing is left.
+  bool Tolt();
+
+  std::ifstream f;
+  std::vector<char> blokk;
+  const char* eleje = nullptr;  // unread part of blokk: [eleje, vege)
+  const char* vege = nullptr;
+  std::string darab;  // a line that runs over the end of blokk
+  Sorpuffer puffer;
+  std::istream ss{&puffer};
+};
+
+#endif  // JARATOK_INFILE_H_

@@ -1,0 +1,85 @@
+#include "Felsorolo.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Mappa.h"
+
+namespace {
+
+// Runs the enumeration over a data file with these contents. Returns the
+// trace lines, then "=" and the verdict of each delivered flight as 1 or 0.
+std::string Felsorol(const std::string& adatok) {
+  Mappa mappa;
+  std::ostringstream kimenet;
+  std::streambuf* const cout = std::cout.rdbuf(kimenet.rdbuf());
+  Felsorolo t(mappa.Ir("Adatok.txt", adatok));
+  std::string atadott;
+  t.First();
+  while (!t.End()) {
+    atadott += t.Current() ? '1' : '0';
+    t.Next();
+  }
+  std::cout.rdbuf(cout);
+  return kimenet.str() + "=" + atadott;
+}
+
+struct Eset {
+  std::string nev;
+  std::string adatok;
+  std::string vart;
+};
+
+const std::vector<Eset> kEsetek = {
+    {"EmptyFile", "", "="},
+    {"LastFlightNeedsClosingLine", "A 1 100 40\n", "A,A\n="},
+    {"ClosingEmptyLine", "A 1 100 40\n\n", " ,A\n , \n=1"},
+    {"FlightEndsAtNewNumber", "A 1 100 60\nA 2 100 49\nB 1 10 5\n", "A,A\nB,A\nB,B\n=1"},
+    {"RepeatedNumbersNotAdjacent", "A 1 100 60\nB 1 100 60\nA 1 100 10\n\n",
+     "B,A\nA,B\n ,A\n , \n=001"},
+    {"HalfTruncates", "A 1 5 1\nB 1 5 2\nC 1 0 0\nD 1 1 -1\nE 1 -5 -3\n\n",
+     "B,A\nC,B\nD,C\nE,D\n ,E\n , \n=10011"},
+    {"OneLowDateIsEnough", "A 1 100 10\nA 2 100 90\nA 3 100 90\n\n", "A,A\nA,A\n ,A\n , \n=1"},
+    {"CaseMatters", "a 1 100 90\nA 1 100 10\n\n", "A,a\n ,A\n , \n=01"},
+    // The numbers kept by the empty line are those of A 2, already counted
+    // with flight A; the empty lines themselves are never a low flight.
+    {"EmptyLineBetweenFlights", "A 1 100 60\nA 2 100 10\n\nB 1 100 90\n\n",
+     "A,A\n ,A\nB, \n ,B\n , \n=100"},
+    {"EmptyLinesFormOneFlight", "A 1 100 40\n\n\n\nB 1 100 90\n\n",
+     " ,A\n , \n , \nB, \n ,B\n , \n=100"},
+    {"EmptyFirstLine", "\nA 1 100 40\n\n", "A, \n ,A\n , \n=01"},
+    {"BlankFirstLineIsFlightWithEmptyNumber", "  \nA 1 100 40\n\n", "A,\n ,A\n , \n=01"},
+    {"CrLf", "A 1 100 40\r\nA 2 100 60\r\nB 1 50 10\r\n\r\n", "A,A\nB,A\n ,B\n , \n=11"},
+};
+
+void PrintTo(const Eset& e, std::ostream* os) { *os << e.nev; }
+
+class FelsoroloTest : public ::testing::TestWithParam<Eset> {};
+
+TEST_P(FelsoroloTest, TraceAndVerdicts) {
+  EXPECT_EQ(Felsorol(GetParam().adatok), GetParam().vart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Esetek, FelsoroloTest, ::testing::ValuesIn(kEsetek),
+                         [](const auto& info) { return info.param.nev; });
+
+TEST(FelsoroloEnded, NextEvaluatesNothing) {
+  Mappa mappa;
+  std::ostringstream kimenet;
+  std::streambuf* const cout = std::cout.rdbuf(kimenet.rdbuf());
+  Felsorolo t(mappa.Ir("Adatok.txt", "A 1 100 40\n"));
+  t.First();
+  ASSERT_TRUE(t.Current());
+  ASSERT_TRUE(t.End());
+  t.Next();
+  EXPECT_FALSE(t.Current());
+  EXPECT_TRUE(t.End());
+  std::cout.rdbuf(cout);
+  EXPECT_EQ(kimenet.str(), "A,A\n");
+}
+
+}  // namespace

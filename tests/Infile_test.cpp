@@ -1,0 +1,202 @@
+#include "Infile.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Mappa.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string Leir(const RepJarat& r) {
+  return r.Jaratszam + "|" + r.Datum + "|" + std::to_string(r.Maxhely) + "|" +
+         std::to_string(r.Utasszam);
+}
+
+class InfileTest : public ::testing::Test {
+ protected:
+  // Writes the data file and opens it, reading blokk bytes at a time.
+  void Ir(std::string_view tartalom, std::size_t blokk = 64 * 1024) {
+    x = std::make_unique<Infile>(blokk);
+    x->Nyit(mappa.Ir("Adatok.txt", tartalom));
+  }
+
+  // The next record as "Jaratszam|Datum|Maxhely|Utasszam", or "EOF".
+  std::string Olvas() {
+    Statusz sf = norm;
+    x->Read(rec, sf);
+    return sf == abnorm ? "EOF" : Leir(rec);
+  }
+
+  Mappa mappa;
+  std::unique_ptr<Infile> x;
+  RepJarat rec;
+};
+
+TEST_F(InfileTest, LastLineWithoutLineEnd) {
+  Ir("A 1 100 40\nB 2 50 10");
+  EXPECT_EQ(Olvas(), "A|1|100|40");
+  EXPECT_EQ(Olvas(), "B|2|50|10");
+  EXPECT_EQ(Olvas(), "EOF");
+  EXPECT_EQ(Olvas(), "EOF");
+}
+
+TEST_F(InfileTest, FinalLineEndIsNoEmptyLine) {
+  Ir("A 1 100 40\n");
+  EXPECT_EQ(Olvas(), "A|1|100|40");
+  EXPECT_EQ(Olvas(), "EOF");
+}
+
+TEST_F(InfileTest, ClosingEmptyLineGivesMarker) {
+  Ir("A 1 100 40\n\n");
+  EXPECT_EQ(Olvas(), "A|1|100|40");
+  EXPECT_EQ(Olvas(), " |1|100|40");
+  EXPECT_EQ(Olvas(), "EOF");
+}
+
+TEST_F(InfileTest, EmptyFile) {
+  Ir("");
+  EXPECT_EQ(Olvas(), "EOF");
+  EXPECT_EQ(Olvas(), "EOF");
+}
+
+TEST_F(InfileTest, FirstLinesStartFromNewRecord) {
+  Ir("\n   \nA 1 100 40\n");
+  EXPECT_EQ(Olvas(), " ||0|0");
+  EXPECT_EQ(Olvas(), " ||0|0");
+  EXPECT_EQ(Olvas(), "A|1|100|40");
+
+  Ir("  \t \nA 1 100 40\n");
+  rec = RepJarat{};
+  EXPECT_EQ(Olvas(), "||0|0");
+}
+
+TEST_F(InfileTest, CrLfReadsLikeLf) {
+  Ir("A 1 100 40\r\n\r\nB 2 50 10\r\n");
+  EXPECT_EQ(Olvas(), "A|1|100|40");
+  EXPECT_EQ(Olvas(), " |1|100|40");
+  EXPECT_EQ(Olvas(), "B|2|50|10");
+  EXPECT_EQ(Olvas(), "EOF");
+}
+
+TEST_F(InfileTest, CrWithoutLfIsPartOfTheLine) {
+  // A lone CR at the very end is a line of whitespace, not an empty line.
+  Ir("A 1 100 40\n\r");
+  EXPECT_EQ(Olvas(), "A|1|100|40");
+  EXPECT_EQ(Olvas(), "A|1|100|40");
+  EXPECT_EQ(Olvas(), "EOF");
+}
+
+TEST_F(InfileTest, LinesOfSeveralMegabytes) {
+  const std::string hosszu(5 << 20, 'x');
+  Ir("A" + hosszu + " 1 100 40 " + hosszu + "\nB 2 " + hosszu + "7 3\n");
+  EXPECT_EQ(Olvas(), "A" + hosszu + "|1|100|40");
+  EXPECT_EQ(Olvas(), "B|2|0|40");
+  EXPECT_EQ(Olvas(), "EOF");
+}
+
+TEST_F(InfileTest, ClosedOrNeverOpenedReadsNothing) {
+  Infile soha;
+  Statusz sf = norm;
+  soha.Read(rec, sf);
+  EXPECT_EQ(sf, abnorm);
+  soha.Zar();
+
+  Ir("A 1 100 40\n");
+  x->Zar();
+  x->Zar();
+  EXPECT_EQ(Olvas(), "EOF");
+}
+
+TEST_F(InfileTest, MissingFileEndsTheProcess) {
+  EXPECT_EXIT(Infile().Nyit((mappa.Ut() / "nincs.txt").string()),
+              ::testing::ExitedWithCode(1), "^Hibas fajlnev\n$");
+}
+
+TEST_F(InfileTest, ReadErrorEndsTheProcess) {
+  // A directory opens as a stream, and its first read fails.
+  Infile x;
+  x.Nyit(mappa.Ut().string());
+  Statusz sf = norm;
+  EXPECT_EXIT(x.Read(rec, sf), ::testing::ExitedWithCode(1), "^Hibas fajlnev\n$");
+}
+
+// Each row is one data line, read after the line "P D 11 22", and the record
+// it yields; fields that fail keep the values of P.
+struct Sor {
+  std::string sor;
+  std::string rekord;
+};
+
+const std::vector<Sor> kSorok = {
+    {"A 7 100 40", "A|7|100|40"},
+    {"A 7", "A|7|11|22"},
+    {"A", "A|D|11|22"},
+    {"A 7 x 5", "A|7|0|22"},
+    {"A 7 2147483648 5", "A|7|2147483647|22"},
+    {"A 7 -2147483649 5", "A|7|-2147483648|22"},
+    {"A 7 99999999999999999999999 5", "A|7|2147483647|22"},
+    {"A 7 2147483647 -2147483648", "A|7|2147483647|-2147483648"},
+    {"A 7 100 40 extra words", "A|7|100|40"},
+    {"A 7 100x 40", "A|7|100|0"},
+    {"A 7 -100 +40", "A|7|-100|40"},
+    {"A 7 -0 007", "A|7|0|7"},
+    {"A 7 - 5", "A|7|0|22"},
+    {"A 7 +", "A|7|0|22"},
+    {"A 7 0x10 5", "A|7|0|0"},
+    {"A 7 1.5 2", "A|7|1|0"},
+    {"A 7 100 ", "A|7|100|22"},
+    {"\t\v\f A\t7\v1\f2 ", "A|7|1|2"},
+    {"A\r7 1 2", "A|7|1|2"},
+    {"A 7 100 40\r", "A|7|100|40"},
+    {"   ", "P|D|11|22"},
+    {"\r", " |D|11|22"},
+    {"", " |D|11|22"},
+    {"\xc3\xa1\0B\xff 7 1 2"s, "\xc3\xa1\0B\xff|7|1|2"s},
+};
+
+void PrintTo(const Sor& s, std::ostream* os) { *os << ::testing::PrintToString(s.sor); }
+
+class SorTest : public InfileTest, public ::testing::WithParamInterface<Sor> {};
+
+TEST_P(SorTest, ReadYieldsRecord) {
+  // Small blocks put block boundaries inside the line and its line end.
+  for (std::size_t blokk : {1, 2, 3, 5, 64 * 1024}) {
+    Ir("P D 11 22\n" + GetParam().sor + "\n", blokk);
+    Olvas();
+    EXPECT_EQ(Olvas(), GetParam().rekord) << "block size " << blokk;
+    EXPECT_EQ(Olvas(), "EOF") << "block size " << blokk;
+  }
+}
+
+TEST_P(SorTest, ExtractionMatchesStandardStreams) {
+  std::string sor = GetParam().sor;
+  if (!sor.empty() && sor.back() == '\r') sor.pop_back();
+  if (sor.empty()) GTEST_SKIP() << "an empty line is not parsed";
+
+  RepJarat sajat{"P", "D", 11, 22};
+  std::istringstream ss(sor);
+  ss >> sajat;
+  EXPECT_EQ(Leir(sajat), GetParam().rekord);
+
+  RepJarat szabvany{"P", "D", 11, 22};
+  std::istringstream(sor) >> szabvany.Jaratszam >> szabvany.Datum >> szabvany.Maxhely >>
+      szabvany.Utasszam;
+  EXPECT_EQ(Leir(szabvany), GetParam().rekord);
+}
+
+std::string SorNev(const ::testing::TestParamInfo<Sor>& info) {
+  std::string nev;
+  for (unsigned char c : info.param.sor) nev += std::isalnum(c) ? static_cast<char>(c) : '_';
+  return std::to_string(info.index) + "_" + nev;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sorok, SorTest, ::testing::ValuesIn(kSorok), SorNev);
+
+}  // namespace
