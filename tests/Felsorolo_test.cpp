@@ -60,9 +60,7 @@ void PrintTo(const Eset& e, std::ostream* os) { *os << e.nev; }
 
 class FelsoroloTest : public ::testing::TestWithParam<Eset> {};
 
-TEST_P(FelsoroloTest, TraceAndVerdicts) {
-  EXPECT_EQ(Felsorol(GetParam().adatok), GetParam().vart);
-}
+TEST_P(FelsoroloTest, TraceAndVerdicts) { EXPECT_EQ(Felsorol(GetParam().adatok), GetParam().vart); }
 
 INSTANTIATE_TEST_SUITE_P(Esetek, FelsoroloTest, ::testing::ValuesIn(kEsetek),
                          [](const auto& info) { return info.param.nev; });

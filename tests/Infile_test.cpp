@@ -115,8 +115,8 @@ TEST_F(InfileTest, ClosedOrNeverOpenedReadsNothing) {
 }
 
 TEST_F(InfileTest, MissingFileEndsTheProcess) {
-  EXPECT_EXIT(Infile().Nyit((mappa.Ut() / "nincs.txt").string()),
-              ::testing::ExitedWithCode(1), "^Hibas fajlnev\n$");
+  EXPECT_EXIT(Infile().Nyit((mappa.Ut() / "nincs.txt").string()), ::testing::ExitedWithCode(1),
+              "^Hibas fajlnev\n$");
 }
 
 TEST_F(InfileTest, ReadErrorEndsTheProcess) {

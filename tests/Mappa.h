@@ -27,8 +27,8 @@ class Mappa {
   // Writes a file of exactly these bytes and returns its path.
   std::string Ir(const std::string& nev, std::string_view tartalom) const {
     const std::filesystem::path p = ut / nev;
-    std::ofstream(p, std::ios::binary).write(tartalom.data(),
-                                             static_cast<std::streamsize>(tartalom.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(tartalom.data(), static_cast<std::streamsize>(tartalom.size()));
     return p.string();
   }
 
