@@ -37,6 +37,8 @@ struct Eset {
 const std::vector<Eset> kEsetek = {
     {"EmptyFile", "", "="},
     {"LastFlightNeedsClosingLine", "A 1 100 40\n", "A,A\n="},
+    {"NoLineEndAtAll", "A 1 100 40 B 2 100 60", "A,A\n="},
+    {"OnlyLineEnds", "\n\r\n\n", " , \n , \n , \n="},
     {"ClosingEmptyLine", "A 1 100 40\n\n", " ,A\n , \n=1"},
     {"FlightEndsAtNewNumber", "A 1 100 60\nA 2 100 49\nB 1 10 5\n", "A,A\nB,A\nB,B\n=1"},
     {"RepeatedNumbersNotAdjacent", "A 1 100 60\nB 1 100 60\nA 1 100 10\n\n",
