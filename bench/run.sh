@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Times jaratok against the I/O floor and an awk script doing the same job,
+# on N generated records (default 1,000,000) with standard output to a pipe,
+# and measures jaratok's peak memory at N/10 and N records.
+#
+#     bench/run.sh [N]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+n=${1:-1000000}
+build=$root/build-bench
+
+if ! command -v hyperfine >/dev/null; then
+  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y hyperfine
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DJARATOK_BENCH=ON >/dev/null
+cmake --build "$build" --parallel >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+jaratok=$build/jaratok
+floor=$build/bench/jaratok_floor
+awk_cmd="awk -f $root/bench/jaratok.awk Adatok.txt"
+
+python3 "$root/bench/gen.py" "$((n / 10))" > Adatok.txt
+small_kib=$(/usr/bin/time -f %M "$jaratok" 2>&1 >/dev/null)
+
+python3 "$root/bench/gen.py" "$n" > Adatok.txt
+"$jaratok" > out.jaratok
+"$floor" > out.floor
+$awk_cmd > out.awk
+cmp out.jaratok out.floor
+cmp out.jaratok out.awk
+large_kib=$(/usr/bin/time -f %M "$jaratok" 2>&1 >/dev/null)
+
+hyperfine --output=pipe --warmup 2 --runs "${RUNS:-10}" --export-json times.json \
+  -n jaratok "$jaratok" -n floor "$floor" -n awk "$awk_cmd" >/dev/null
+
+python3 - "$n" "$small_kib" "$large_kib" <<'PY'
+import json, sys
+n, small, large = sys.argv[1:]
+res = {r["command"]: r["median"] for r in json.load(open("times.json"))["results"]}
+print(f"{int(n):,} records, standard output to a pipe, median of the runs:\n")
+print("| program | median (s) | jaratok / this |")
+print("|---|---|---|")
+for name in ("jaratok", "floor", "awk"):
+    print(f"| {name} | {res[name]:.3f} | {res['jaratok'] / res[name]:.2f} |")
+print(f"\njaratok peak RSS: {int(n) // 10:,} records {int(small):,} KiB, "
+      f"{int(n):,} records {int(large):,} KiB")
+PY
