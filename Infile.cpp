@@ -12,40 +12,72 @@ namespace {
   std::exit(1);
 }
 
-bool Ures(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+constexpr int kVege = std::char_traits<char>::eof();
 
-bool Szamjegy(int c) { return c >= '0' && c <= '9'; }
+// Space, and tab through CR: \t \n \v \f \r.
+bool Ures(int c) { return c == ' ' || static_cast<unsigned>(c - '\t') <= '\r' - '\t'; }
 
-constexpr int kVege = std::streambuf::traits_type::eof();
+bool Szamjegy(int c) { return static_cast<unsigned>(c - '0') <= 9; }
 
-// Skips whitespace; false if the input ends first.
-bool Atugrik(std::streambuf& sb, std::ios::iostate& st) {
-  int c = sb.sgetc();
-  while (c != kVege && Ures(c)) c = sb.snextc();
-  if (c != kVege) return true;
+// The field rules below read bytes from a source: Peek() is the current byte
+// (as unsigned char) or kVege at the end, Lep() moves past it, and Szo(t)
+// takes the run of non-whitespace bytes that starts here into t.
+
+// A line held in memory.
+class Memoria {
+ public:
+  explicit Memoria(std::string_view sor) : p(sor.data()), e(sor.data() + sor.size()) {}
+  int Peek() const { return p == e ? kVege : static_cast<unsigned char>(*p); }
+  void Lep() { ++p; }
+  void Szo(std::string& t) {
+    const char* eleje = p;
+    while (p != e && !Ures(static_cast<unsigned char>(*p))) ++p;
+    t.assign(eleje, p);
+  }
+
+ private:
+  const char* p;
+  const char* e;
+};
+
+// Any stream's buffer.
+class Folyam {
+ public:
+  explicit Folyam(std::streambuf& sb) : sb(sb), c(sb.sgetc()) {}
+  int Peek() const { return c; }
+  void Lep() { c = sb.snextc(); }
+  void Szo(std::string& t) {
+    t.clear();
+    for (; c != kVege && !Ures(c); c = sb.snextc()) t.push_back(static_cast<char>(c));
+  }
+
+ private:
+  std::streambuf& sb;
+  int c;
+};
+
+// Skips whitespace; false, with the field failed, if the input ends first.
+template <class Forras>
+bool Atugrik(Forras& f, std::ios::iostate& st) {
+  while (f.Peek() != kVege && Ures(f.Peek())) f.Lep();
+  if (f.Peek() != kVege) return true;
   st |= std::ios::eofbit | std::ios::failbit;
   return false;
 }
 
-void Szoveg(std::streambuf& sb, std::string& t, std::ios::iostate& st) {
-  if (!Atugrik(sb, st)) return;
-  t.clear();
-  int c = sb.sgetc();
-  while (c != kVege && !Ures(c)) {
-    t.push_back(static_cast<char>(c));
-    c = sb.snextc();
-  }
-  if (c == kVege) st |= std::ios::eofbit;
+template <class Forras>
+void Szoveg(Forras& f, std::string& t, std::ios::iostate& st) {
+  if (!Atugrik(f, st)) return;
+  f.Szo(t);
+  if (f.Peek() == kVege) st |= std::ios::eofbit;
 }
 
-void Szam(std::streambuf& sb, std::int32_t& n, std::ios::iostate& st) {
-  if (!Atugrik(sb, st)) return;
-  int c = sb.sgetc();
-  const bool negativ = c == '-';
-  if (c == '-' || c == '+') c = sb.snextc();
-  if (!Szamjegy(c)) {
+template <class Forras>
+void Szam(Forras& f, std::int32_t& n, std::ios::iostate& st) {
+  if (!Atugrik(f, st)) return;
+  const bool negativ = f.Peek() == '-';
+  if (f.Peek() == '-' || f.Peek() == '+') f.Lep();
+  if (!Szamjegy(f.Peek())) {
     n = 0;
     st |= std::ios::failbit;
   } else {
@@ -53,8 +85,8 @@ void Szam(std::streambuf& sb, std::int32_t& n, std::ios::iostate& st) {
     // the digits are still consumed.
     constexpr std::uint64_t kHatar = std::uint64_t{1} << 31;
     std::uint64_t v = 0;
-    for (; Szamjegy(c); c = sb.snextc()) {
-      if (v <= kHatar) v = v * 10 + static_cast<unsigned>(c - '0');
+    for (; Szamjegy(f.Peek()); f.Lep()) {
+      if (v <= kHatar) v = v * 10 + static_cast<unsigned>(f.Peek() - '0');
     }
     if (negativ && v <= kHatar) {
       n = static_cast<std::int32_t>(-static_cast<std::int64_t>(v));
@@ -66,30 +98,31 @@ void Szam(std::streambuf& sb, std::int32_t& n, std::ios::iostate& st) {
       st |= std::ios::failbit;
     }
   }
-  if (c == kVege) st |= std::ios::eofbit;
+  if (f.Peek() == kVege) st |= std::ios::eofbit;
+}
+
+// The four fields in order, each a separate extraction; returns the stream
+// state the extractions leave.
+template <class Forras>
+std::ios::iostate Mezok(Forras& f, RepJarat& rp) {
+  std::ios::iostate st = std::ios::goodbit;
+  Szoveg(f, rp.Jaratszam, st);
+  if (!(st & std::ios::failbit)) Szoveg(f, rp.Datum, st);
+  if (!(st & std::ios::failbit)) Szam(f, rp.Maxhely, st);
+  if (!(st & std::ios::failbit)) Szam(f, rp.Utasszam, st);
+  return st;
 }
 
 }  // namespace
 
 std::istream& operator>>(std::istream& s, RepJarat& rp) {
-  std::ios::iostate st = std::ios::goodbit;
-  std::streambuf* sb = s.rdbuf();
-  if (!s.good() || sb == nullptr) {
-    st = std::ios::failbit;
-  } else {
-    Szoveg(*sb, rp.Jaratszam, st);
-    if (!(st & std::ios::failbit)) Szoveg(*sb, rp.Datum, st);
-    if (!(st & std::ios::failbit)) Szam(*sb, rp.Maxhely, st);
-    if (!(st & std::ios::failbit)) Szam(*sb, rp.Utasszam, st);
+  if (!s.good() || s.rdbuf() == nullptr) {
+    s.setstate(std::ios::failbit);
+    return s;
   }
-  s.setstate(st);
+  Folyam f(*s.rdbuf());
+  s.setstate(Mezok(f, rp));
   return s;
-}
-
-void Infile::Sorpuffer::Mutat(std::string_view sor) {
-  // The get area is only ever read, so the buffer may be const.
-  char* p = const_cast<char*>(sor.data());
-  setg(p, p, p + sor.size());
 }
 
 Infile::Infile(std::size_t blokkmeret) : blokk(blokkmeret > 0 ? blokkmeret : 1) {}
@@ -111,9 +144,9 @@ void Infile::Read(RepJarat& df, Statusz& sf) {
     df.Jaratszam.assign(1, ' ');
     return;
   }
-  puffer.Mutat(sor);
-  ss.clear();
-  ss >> df;
+  // The same field rules as operator>>, read straight from the line.
+  Memoria f(sor);
+  Mezok(f, df);
 }
 
 void Infile::Zar() { f.close(); }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,12 +52,6 @@ class Infile {
   void Zar();
 
  private:
-  // Serves one line, held elsewhere, as a stream's input.
-  class Sorpuffer : public std::streambuf {
-   public:
-    void Mutat(std::string_view sor);
-  };
-
   // Points sor at the next line, without its line end, and returns true; it
   // stays valid until the next call. Returns false at the end of the file.
   bool KovetkezoSor(std::string_view& sor);
@@ -70,8 +63,6 @@ class Infile {
   const char* eleje = nullptr;  // unread part of blokk: [eleje, vege)
   const char* vege = nullptr;
   std::string darab;  // a line that runs over the end of blokk
-  Sorpuffer puffer;
-  std::istream ss{&puffer};
 };
 
 #endif  // JARATOK_INFILE_H_
