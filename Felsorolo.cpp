@@ -19,7 +19,19 @@ void Felsorolo::Next() {
   while (sx == norm && dx.Jaratszam == jarat) {
     if (!l && !uresSorok) l = dx.Utasszam < dx.Maxhely / 2;
     x.Read(dx, sx);
-    std::cout << dx.Jaratszam << ',' << jarat << '\n' << std::flush;
+    Nyomoz(jarat);
+  }
+}
+
+void Felsorolo::Nyomoz(const std::string& jarat) {
+  if (!std::cout.good()) return;
+  // Built whole and handed to the stream's buffer in one piece, so that the
+  // flush makes a single write: this runs once per record.
+  sor.assign(dx.Jaratszam).append(1, ',').append(jarat).append(1, '\n');
+  std::streambuf* const ki = std::cout.rdbuf();
+  const auto n = static_cast<std::streamsize>(sor.size());
+  if (ki == nullptr || ki->sputn(sor.data(), n) != n || ki->pubsync() != 0) {
+    std::cout.setstate(std::ios::badbit);
   }
 }
 

@@ -32,10 +32,14 @@ class Felsorolo {
   bool End();
 
  private:
+  // Writes the trace line "<dx.Jaratszam>,<jarat>" and flushes it.
+  void Nyomoz(const std::string& jarat);
+
   Infile x;
   RepJarat dx;  // the record read last: the first one of the next flight
   Statusz sx = abnorm;
   bool l = false;
+  std::string sor;  // the trace line being written, kept for its capacity
 };
 
 #endif  // JARATOK_FELSOROLO_H_
