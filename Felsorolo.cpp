@@ -25,8 +25,8 @@ void Felsorolo::Next() {
 
 void Felsorolo::Nyomoz(const std::string& jarat) {
   if (!std::cout.good()) return;
-  // Built whole and handed to the stream's buffer in one piece, so that the
-  // flush makes a single write: this runs once per record.
+  // Runs once per record, so the line goes to the stream's buffer directly,
+  // in one piece, without the formatting layer of operator<<.
   sor.assign(dx.Jaratszam).append(1, ',').append(jarat).append(1, '\n');
   std::streambuf* const ki = std::cout.rdbuf();
   const auto n = static_cast<std::streamsize>(sor.size());

@@ -149,7 +149,10 @@ void Infile::Read(RepJarat& df, Statusz& sf) {
   Mezok(f, df);
 }
 
-void Infile::Zar() { f.close(); }
+void Infile::Zar() {
+  f.close();
+  eleje = vege;  // what was read ahead goes with the file
+}
 
 bool Infile::KovetkezoSor(std::string_view& sor) {
   darab.clear();

@@ -108,7 +108,8 @@ TEST_F(InfileTest, ClosedOrNeverOpenedReadsNothing) {
   EXPECT_EQ(sf, abnorm);
   soha.Zar();
 
-  Ir("A 1 100 40\n");
+  Ir("A 1 100 40\nB 2 50 10\n");
+  EXPECT_EQ(Olvas(), "A|1|100|40");
   x->Zar();
   x->Zar();
   EXPECT_EQ(Olvas(), "EOF");
