@@ -1,5 +1,6 @@
 #include "Infile.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -14,8 +15,16 @@ namespace {
 
 constexpr int kVege = std::char_traits<char>::eof();
 
-// Space, and tab through CR: \t \n \v \f \r.
-bool Ures(int c) { return c == ' ' || static_cast<unsigned>(c - '\t') <= '\r' - '\t'; }
+// Whitespace by byte value: space, \t, \n, \v, \f and \r, as in the "C"
+// locale. A table, because every byte of every line is looked up.
+constexpr std::array<bool, 256> kUres = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[c] = true;
+  return t;
+}();
+
+// c is a byte value or kVege; kVege is no whitespace.
+bool Ures(int c) { return c != kVege && kUres[static_cast<unsigned char>(c)]; }
 
 bool Szamjegy(int c) { return static_cast<unsigned>(c - '0') <= 9; }
 
@@ -31,7 +40,7 @@ class Memoria {
   void Lep() { ++p; }
   void Szo(std::string& t) {
     const char* eleje = p;
-    while (p != e && !Ures(static_cast<unsigned char>(*p))) ++p;
+    while (p != e && !kUres[static_cast<unsigned char>(*p)]) ++p;
     t.assign(eleje, p);
   }
 
@@ -59,7 +68,7 @@ class Folyam {
 // Skips whitespace; false, with the field failed, if the input ends first.
 template <class Forras>
 bool Atugrik(Forras& f, std::ios::iostate& st) {
-  while (f.Peek() != kVege && Ures(f.Peek())) f.Lep();
+  while (Ures(f.Peek())) f.Lep();
   if (f.Peek() != kVege) return true;
   st |= std::ios::eofbit | std::ios::failbit;
   return false;
