@@ -3,7 +3,7 @@
 # on N generated records (default 1,000,000) with standard output to a pipe,
 # and measures jaratok's peak memory at N/10 and N records.
 #
-#     bench/run.sh [N]
+#     bench/run.sh [N]        (ROUNDS and RUNS set how many timed runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-1000000}
@@ -35,14 +35,23 @@ cmp out.jaratok out.floor
 cmp out.jaratok out.awk
 large_kib=$(/usr/bin/time -f %M "$jaratok" 2>&1 >/dev/null)
 
-hyperfine --output=pipe --warmup 2 --runs "${RUNS:-10}" --export-json times.json \
-  -n jaratok "$jaratok" -n floor "$floor" -n awk "$awk_cmd" >/dev/null
+# hyperfine runs one command after the other; several short rounds spread
+# the machine's drift over all three instead of charging it to one.
+for round in $(seq "${ROUNDS:-4}"); do
+  hyperfine -N --output=pipe --warmup 1 --runs "${RUNS:-5}" --export-json "times$round.json" \
+    -n jaratok "$jaratok" -n floor "$floor" -n awk "$awk_cmd" >/dev/null
+done
 
 python3 - "$n" "$small_kib" "$large_kib" <<'PY'
-import json, sys
+import glob, json, statistics, sys
 n, small, large = sys.argv[1:]
-res = {r["command"]: r["median"] for r in json.load(open("times.json"))["results"]}
-print(f"{int(n):,} records, standard output to a pipe, median of the runs:\n")
+times = {}
+for name in glob.glob("times*.json"):
+    for r in json.load(open(name))["results"]:
+        times.setdefault(r["command"], []).extend(r["times"])
+res = {cmd: statistics.median(t) for cmd, t in times.items()}
+runs = len(times["jaratok"])
+print(f"{int(n):,} records, standard output to a pipe, median of {runs} runs each:\n")
 print("| program | median (s) | jaratok / this |")
 print("|---|---|---|")
 for name in ("jaratok", "floor", "awk"):
