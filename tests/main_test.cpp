@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,61 +59,59 @@ Futas Futtat(const Mappa& dir, std::vector<std::string> args = {},
   return f;
 }
 
-constexpr char kEredmeny[] = " db jaratnal fordul elo\n alacsony kihasznaltsag\n";
+std::string Eredmeny(int db) {
+  return std::to_string(db) + " db jaratnal fordul elo\n alacsony kihasznaltsag\n";
+}
 
-TEST(Program, WorkedExample) {
+enum class Fajl { kAdatok, kNincs, kKonyvtar };
+
+struct Eset {
+  std::string nev;
+  Fajl fajl;
+  std::string adatok;  // the contents of Adatok.txt, with Fajl::kAdatok
+  std::string ki;
+  std::string hiba;
+  int statusz;
+};
+
+void PrintTo(const Eset& e, std::ostream* os) { *os << e.nev; }
+
+const std::string kHosszu(10000, 'L');
+
+const std::vector<Eset> kEsetek = {
+    {"WorkedExample", Fajl::kAdatok, "A 1 100 40\nA 2 100 60\nB 1 50 10\n\n",
+     "Hello world!\nA,A\nB,A\n ,B\n , \n" + Eredmeny(2), "", 0},
+    {"WithoutClosingEmptyLineLastFlightIsNotCounted", Fajl::kAdatok,
+     "A 1 100 40\nA 2 100 60\nB 1 50 10\n", "Hello world!\nA,A\nB,A\nB,B\n" + Eredmeny(1), "", 0},
+    {"EmptyFileCountsZero", Fajl::kAdatok, "", "Hello world!\n" + Eredmeny(0), "", 0},
+    {"EmptyLineBetweenFlightsDoesNotCountTwice", Fajl::kAdatok,
+     "A 1 100 60\nA 2 100 10\n\nB 1 100 90\n\n",
+     "Hello world!\nA,A\n ,A\nB, \n ,B\n , \n" + Eredmeny(1), "", 0},
+    {"TraceLinesLongerThanAnyBuffer", Fajl::kAdatok, kHosszu + " 1 100 10\n\n",
+     "Hello world!\n ," + kHosszu + "\n , \n" + Eredmeny(1), "", 0},
+    {"MissingFile", Fajl::kNincs, "", "Hello world!\n", "Hibas fajlnev\n", 1},
+    // A directory opens as a stream; its first read fails.
+    {"UnreadableFileIsNoCount", Fajl::kKonyvtar, "", "Hello world!\n", "Hibas fajlnev\n", 1},
+};
+
+class Program : public ::testing::TestWithParam<Eset> {};
+
+TEST_P(Program, OutputErrorsAndStatus) {
+  const Eset& e = GetParam();
   Mappa dir;
-  dir.Ir("Adatok.txt", "A 1 100 40\nA 2 100 60\nB 1 50 10\n\n");
+  if (e.fajl == Fajl::kAdatok) dir.Ir("Adatok.txt", e.adatok);
+  if (e.fajl == Fajl::kKonyvtar) std::filesystem::create_directory(dir.Ut() / "Adatok.txt");
+  // Arguments are ignored.
   const Futas f = Futtat(dir, {"ignored", "Adatok2.txt"});
-  EXPECT_EQ(f.out, std::string("Hello world!\nA,A\nB,A\n ,B\n , \n2") + kEredmeny);
-  EXPECT_EQ(f.err, "");
-  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.out, e.ki);
+  EXPECT_EQ(f.err, e.hiba);
+  EXPECT_EQ(f.status, e.statusz);
 }
 
-TEST(Program, WithoutClosingEmptyLineLastFlightIsNotCounted) {
-  Mappa dir;
-  dir.Ir("Adatok.txt", "A 1 100 40\nA 2 100 60\nB 1 50 10\n");
-  const Futas f = Futtat(dir);
-  EXPECT_EQ(f.out, std::string("Hello world!\nA,A\nB,A\nB,B\n1") + kEredmeny);
-  EXPECT_EQ(f.err, "");
-  EXPECT_EQ(f.status, 0);
-}
+INSTANTIATE_TEST_SUITE_P(Esetek, Program, ::testing::ValuesIn(kEsetek),
+                         [](const auto& info) { return info.param.nev; });
 
-TEST(Program, EmptyFileCountsZero) {
-  Mappa dir;
-  dir.Ir("Adatok.txt", "");
-  const Futas f = Futtat(dir);
-  EXPECT_EQ(f.out, std::string("Hello world!\n0") + kEredmeny);
-  EXPECT_EQ(f.err, "");
-  EXPECT_EQ(f.status, 0);
-}
-
-TEST(Program, EmptyLineBetweenFlightsDoesNotCountTwice) {
-  Mappa dir;
-  dir.Ir("Adatok.txt", "A 1 100 60\nA 2 100 10\n\nB 1 100 90\n\n");
-  const Futas f = Futtat(dir);
-  EXPECT_EQ(f.out, std::string("Hello world!\nA,A\n ,A\nB, \n ,B\n , \n1") + kEredmeny);
-  EXPECT_EQ(f.status, 0);
-}
-
-TEST(Program, MissingFile) {
-  Mappa dir;
-  const Futas f = Futtat(dir);
-  EXPECT_EQ(f.out, "Hello world!\n");
-  EXPECT_EQ(f.err, "Hibas fajlnev\n");
-  EXPECT_EQ(f.status, 1);
-}
-
-TEST(Program, UnreadableFileIsNoCount) {
-  Mappa dir;
-  std::filesystem::create_directory(dir.Ut() / "Adatok.txt");
-  const Futas f = Futtat(dir);
-  EXPECT_EQ(f.out, "Hello world!\n");
-  EXPECT_EQ(f.err, "Hibas fajlnev\n");
-  EXPECT_EQ(f.status, 1);
-}
-
-TEST(Program, FailedOutputIsAnError) {
+TEST(ProgramOutput, FailedOutputIsAnError) {
   Mappa dir;
   dir.Ir("Adatok.txt", "A 1 100 40\n\n");
   const Futas f = Futtat(dir, {}, "/dev/full");
