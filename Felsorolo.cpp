@@ -1,6 +1,7 @@
 #include "Felsorolo.h"
 
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 Felsorolo::Felsorolo(std::string fn) { x.Nyit(std::move(fn)); }
@@ -24,13 +25,16 @@ void Felsorolo::Next() {
 }
 
 void Felsorolo::Nyomoz(const std::string& jarat) {
-  if (!std::cout.good()) return;
-  // Runs once per record, so the line goes to the stream's buffer directly,
-  // in one piece, without the formatting layer of operator<<.
-  sor.assign(dx.Jaratszam).append(1, ',').append(jarat).append(1, '\n');
+  // Runs once per record, so the pieces go straight to the stream's buffer,
+  // without the formatting layer of operator<<; the flush writes them as one.
   std::streambuf* const ki = std::cout.rdbuf();
-  const auto n = static_cast<std::streamsize>(sor.size());
-  if (ki == nullptr || ki->sputn(sor.data(), n) != n || ki->pubsync() != 0) {
+  if (!std::cout.good() || ki == nullptr) return;
+  const auto tesz = [ki](std::string_view s) {
+    const auto n = static_cast<std::streamsize>(s.size());
+    return ki->sputn(s.data(), n) == n;
+  };
+  const auto jel = [ki](char c) { return ki->sputc(c) != std::char_traits<char>::eof(); };
+  if (!tesz(dx.Jaratszam) || !jel(',') || !tesz(jarat) || !jel('\n') || ki->pubsync() != 0) {
     std::cout.setstate(std::ios::badbit);
   }
 }

@@ -39,7 +39,6 @@ class Felsorolo {
   RepJarat dx;  // the record read last: the first one of the next flight
   Statusz sx = abnorm;
   bool l = false;
-  std::string sor;  // the trace line being written, kept for its capacity
 };
 
 #endif  // JARATOK_FELSOROLO_H_
