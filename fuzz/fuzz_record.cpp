@@ -92,10 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::cout.rdbuf(&nyelo);
 
   const std::string adatok(reinterpret_cast<const char*>(data), size);
-  Ir("P D 11 22\n" + adatok);
+  const std::string elozmennyel = "P D 11 22\n" + adatok;
+  Ir(elozmennyel);
   for (std::size_t blokk : {1, 7, 64 * 1024}) {
     if (blokk == 1 && size > 512) continue;  // a read per byte: slow
-    Referencia("P D 11 22\n" + adatok, blokk);
+    Referencia(elozmennyel, blokk);
   }
 
   Ir(adatok);
