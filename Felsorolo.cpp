@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "Kimenet.h"
+
 Felsorolo::Felsorolo(std::string fn) { x.Nyit(std::move(fn)); }
 
 void Felsorolo::First() {
@@ -28,14 +30,14 @@ void Felsorolo::Nyomoz(const std::string& jarat) {
   // Runs once per record, so the pieces go straight to the stream's buffer,
   // without the formatting layer of operator<<; the flush writes them as one.
   std::streambuf* const ki = std::cout.rdbuf();
-  if (!std::cout.good() || ki == nullptr) return;
   const auto tesz = [ki](std::string_view s) {
     const auto n = static_cast<std::streamsize>(s.size());
     return ki->sputn(s.data(), n) == n;
   };
   const auto jel = [ki](char c) { return ki->sputc(c) != std::char_traits<char>::eof(); };
+  // Nothing more is read once the output is lost.
   if (!tesz(dx.Jaratszam) || !jel(',') || !tesz(jarat) || !jel('\n') || ki->pubsync() != 0) {
-    std::cout.setstate(std::ios::badbit);
+    Leall("Irasi hiba");
   }
 }
 

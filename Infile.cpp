@@ -1,17 +1,12 @@
 #include "Infile.h"
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <limits>
 
-namespace {
+#include "Kimenet.h"
 
-[[noreturn]] void HibasFajl() {
-  std::cerr << "Hibas fajlnev\n";
-  std::exit(1);
-}
+namespace {
 
 constexpr int kVege = std::char_traits<char>::eof();
 
@@ -31,23 +26,6 @@ bool Szamjegy(int c) { return static_cast<unsigned>(c - '0') <= 9; }
 // The field rules below read bytes from a source: Peek() is the current byte
 // (as unsigned char) or kVege at the end, Lep() moves past it, and Szo(t)
 // takes the run of non-whitespace bytes that starts here into t.
-
-// A line held in memory.
-class Memoria {
- public:
-  explicit Memoria(std::string_view sor) : p(sor.data()), e(sor.data() + sor.size()) {}
-  int Peek() const { return p == e ? kVege : static_cast<unsigned char>(*p); }
-  void Lep() { ++p; }
-  void Szo(std::string& t) {
-    const char* eleje = p;
-    while (p != e && !kUres[static_cast<unsigned char>(*p)]) ++p;
-    t.assign(eleje, p);
-  }
-
- private:
-  const char* p;
-  const char* e;
-};
 
 // Any stream's buffer.
 class Folyam {
@@ -134,67 +112,94 @@ std::istream& operator>>(std::istream& s, RepJarat& rp) {
   return s;
 }
 
+// The current line as a source for the field rules: it ends at the LF, or
+// at the end of the file, and runs on across block boundaries.
+class Infile::Forras {
+ public:
+  explicit Forras(Infile& x) : x(x) {}
+  int Peek() {
+    if (!x.Van() || *x.eleje == '\n') return kVege;
+    return static_cast<unsigned char>(*x.eleje);
+  }
+  void Lep() { ++x.eleje; }
+  void Szo(std::string& t) {
+    t.clear();
+    for (;;) {
+      const char* p = x.eleje;
+      while (p != x.vege && !kUres[static_cast<unsigned char>(*p)]) ++p;
+      t.append(x.eleje, p);
+      x.eleje = p;
+      if (p != x.vege || !x.Tolt()) return;
+    }
+  }
+
+ private:
+  Infile& x;
+};
+
 Infile::Infile(std::size_t blokkmeret) : blokk(blokkmeret > 0 ? blokkmeret : 1) {}
 
 void Infile::Nyit(std::string fname) {
-  f.open(fname, std::ios::in);
-  if (!f.is_open()) HibasFajl();
+  // Binary mode: the line rules are the program's own on every platform.
+  f.reset(std::fopen(fname.c_str(), "rb"));
+  if (!f) Leall("Hibas fajlnev");
+  // The blocks are read straight into blokk, with no second buffer between.
+  std::setvbuf(f.get(), nullptr, _IONBF, 0);
   eleje = vege = blokk.data();
 }
 
 void Infile::Read(RepJarat& df, Statusz& sf) {
-  std::string_view sor;
-  if (!KovetkezoSor(sor)) {
+  if (!Van()) {
     sf = abnorm;
     return;
   }
   sf = norm;
-  if (sor.empty()) {
+  if (UresSor()) {
     df.Jaratszam.assign(1, ' ');
     return;
   }
-  // The same field rules as operator>>, read straight from the line.
-  Memoria f(sor);
+  Forras f(*this);
   Mezok(f, df);
+  SorVege();
 }
 
 void Infile::Zar() {
-  f.close();
+  f.reset();
   eleje = vege;  // what was read ahead goes with the file
 }
 
-bool Infile::KovetkezoSor(std::string_view& sor) {
-  darab.clear();
-  for (;;) {
-    if (eleje != vege) {
-      const auto* lf = static_cast<const char*>(std::memchr(eleje, '\n', vege - eleje));
-      if (lf != nullptr) {
-        if (darab.empty()) {
-          sor = std::string_view(eleje, lf - eleje);
-        } else {
-          darab.append(eleje, lf);
-          sor = darab;
-        }
-        eleje = lf + 1;
-        if (!sor.empty() && sor.back() == '\r') sor.remove_suffix(1);
-        return true;
-      }
-      darab.append(eleje, vege);
-      eleje = vege;
-    }
-    if (!Tolt()) {
-      // A last line without a line end still counts as a line.
-      sor = darab;
-      return !darab.empty();
-    }
-  }
-}
+bool Infile::Van() { return eleje != vege || Tolt(); }
 
 bool Infile::Tolt() {
-  if (!f.is_open()) return false;
-  f.read(blokk.data(), static_cast<std::streamsize>(blokk.size()));
-  if (f.bad()) HibasFajl();
-  eleje = blokk.data();
-  vege = eleje + f.gcount();
-  return eleje != vege;
+  eleje = vege = blokk.data();
+  if (!f) return false;
+  const std::size_t n = std::fread(blokk.data(), 1, blokk.size(), f.get());
+  // An error is told by the read itself, whatever the C++ library's streams
+  // would make of it: a directory opens on some systems, and fails here.
+  if (std::ferror(f.get())) Leall("Hibas fajlnev");
+  vege = eleje + n;
+  return n > 0;
+}
+
+bool Infile::UresSor() {
+  if (*eleje == '\r') {
+    // A CR is whitespace to the field rules, so taking it changes nothing
+    // if the line goes on.
+    ++eleje;
+    if (!Van()) return false;
+  }
+  if (*eleje != '\n') return false;
+  ++eleje;
+  return true;
+}
+
+void Infile::SorVege() {
+  while (Van()) {
+    const auto* lf = static_cast<const char*>(std::memchr(eleje, '\n', vege - eleje));
+    if (lf != nullptr) {
+      eleje = lf + 1;
+      return;
+    }
+    eleje = vege;
+  }
 }

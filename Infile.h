@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <istream>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // One line of the data file: one flight on one date.
@@ -23,14 +23,16 @@ struct RepJarat {
 // A field that finds only whitespace before the end of input keeps its value;
 // a number without digits becomes 0, and one outside the 32-bit range becomes
 // the nearest bound. Whitespace is the six ASCII bytes " \t\n\v\f\r",
-// whatever the locale.
+// whatever the locale. Leaves the stream state that
+// `s >> string >> string >> int32 >> int32` leaves.
 std::istream& operator>>(std::istream& s, RepJarat& rp);
 
 // Whether the last Read delivered a line.
 enum Statusz : std::int32_t { norm = 0, abnorm = 1 };
 
-// Reads a data file one record per line. Lines end at LF, and a CR just
-// before the LF belongs to the line end.
+// Reads a data file one record per line. The file is read as bytes on every
+// platform: lines end at LF, a CR just before the LF belongs to the line end,
+// and no other byte is special.
 class Infile {
  public:
   // blokkmeret is how many bytes are read from the file at a time.
@@ -45,24 +47,33 @@ class Infile {
   // Reads the next line into df and sets sf to norm. An empty line only sets
   // df.Jaratszam to " ", a flight number no parsed line can have. At the end
   // of the file sets sf to abnorm and leaves df alone. A read error ends the
-  // process as a failed Nyit does.
+  // process as a failed Nyit does. The line is parsed straight from the read
+  // blocks: only the fields it keeps take memory.
   void Read(RepJarat& df, Statusz& sf);
 
   // Closes the file. Closing it again changes nothing.
   void Zar();
 
  private:
-  // Points sor at the next line, without its line end, and returns true; it
-  // stays valid until the next call. Returns false at the end of the file.
-  bool KovetkezoSor(std::string_view& sor);
+  class Forras;  // the fields of the current line, read from the blocks
+
+  // Whether an unread byte is at hand, reading the next block if needed.
+  bool Van();
   // Reads the next block of the file into blokk; false once nothing is left.
   bool Tolt();
+  // Takes the line end if the line is empty; false, with nothing of the line
+  // taken but whitespace, otherwise.
+  bool UresSor();
+  // Skips the rest of the line and its line end.
+  void SorVege();
 
-  std::ifstream f;
+  struct Bezaro {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Bezaro> f;
   std::vector<char> blokk;
   const char* eleje = nullptr;  // unread part of blokk: [eleje, vege)
   const char* vege = nullptr;
-  std::string darab;  // a line that runs over the end of blokk
 };
 
 #endif  // JARATOK_INFILE_H_

@@ -115,17 +115,26 @@ TEST_F(InfileTest, ClosedOrNeverOpenedReadsNothing) {
   EXPECT_EQ(Olvas(), "EOF");
 }
 
+// What the process writes to standard error before it ends; Windows ends
+// the line with CR LF.
+constexpr char kHibasFajl[] = "^Hibas fajlnev\r?\n$";
+
 TEST_F(InfileTest, MissingFileEndsTheProcess) {
   EXPECT_EXIT(Infile().Nyit((mappa.Ut() / "nincs.txt").string()), ::testing::ExitedWithCode(1),
-              "^Hibas fajlnev\n$");
+              kHibasFajl);
 }
 
 TEST_F(InfileTest, ReadErrorEndsTheProcess) {
-  // A directory opens as a stream, and its first read fails.
-  Infile x;
-  x.Nyit(mappa.Ut().string());
-  Statusz sf = norm;
-  EXPECT_EXIT(x.Read(rec, sf), ::testing::ExitedWithCode(1), "^Hibas fajlnev\n$");
+  // A directory opens on POSIX systems, and its first read fails; Windows
+  // refuses to open it.
+  EXPECT_EXIT(
+      {
+        Infile konyvtar;
+        konyvtar.Nyit(mappa.Ut().string());
+        Statusz sf = norm;
+        konyvtar.Read(rec, sf);
+      },
+      ::testing::ExitedWithCode(1), kHibasFajl);
 }
 
 // Each row is one data line, read after the line "P D 11 22", and the record
@@ -144,6 +153,10 @@ const std::vector<Sor> kSorok = {
     {"A 7 -2147483649 5", "A|7|-2147483648|22"},
     {"A 7 99999999999999999999999 5", "A|7|2147483647|22"},
     {"A 7 2147483647 -2147483648", "A|7|2147483647|-2147483648"},
+    {"A 7 -2147483648 5", "A|7|-2147483648|5"},
+    {"A 7 -21474836480 5", "A|7|-2147483648|22"},
+    {"A 7 1: 2", "A|7|1|0"},
+    {"A 7 /9 2", "A|7|0|22"},
     {"A 7 100 40 extra words", "A|7|100|40"},
     {"A 7 100x 40", "A|7|100|0"},
     {"A 7 -100 +40", "A|7|-100|40"},
@@ -158,6 +171,14 @@ const std::vector<Sor> kSorok = {
     {"A 7 100 40\r", "A|7|100|40"},
     {"   ", "P|D|11|22"},
     {"\r", " |D|11|22"},
+    {"\r\r", "P|D|11|22"},
+    {"\r \r", "P|D|11|22"},
+    {"A\x1a 7 1 2", "A\x1a|7|1|2"},
+    {"\x1a", "\x1a|D|11|22"},
+    {"\xef\xbb\xbf"
+     "A 7 1 2",
+     "\xef\xbb\xbf"
+     "A|7|1|2"},
     {"", " |D|11|22"},
     {"\xc3\xa1\0B\xff 7 1 2"s, "\xc3\xa1\0B\xff|7|1|2"s},
 };
@@ -176,20 +197,24 @@ TEST_P(SorTest, ReadYieldsRecord) {
   }
 }
 
+// operator>> is a stream extraction like any other: it must leave the
+// record, the stream state and the read position as the standard extractions
+// of the four fields do.
 TEST_P(SorTest, ExtractionMatchesStandardStreams) {
-  std::string sor = GetParam().sor;
-  if (!sor.empty() && sor.back() == '\r') sor.pop_back();
-  if (sor.empty()) GTEST_SKIP() << "an empty line is not parsed";
-
+  const auto maradek = [](std::istringstream& ss) {
+    ss.clear();
+    return ss.str().substr(static_cast<std::size_t>(ss.tellg()));
+  };
   RepJarat sajat{"P", "D", 11, 22};
-  std::istringstream ss(sor);
-  ss >> sajat;
-  EXPECT_EQ(Leir(sajat), GetParam().rekord);
-
+  std::istringstream s1(GetParam().sor);
+  s1 >> sajat;
   RepJarat szabvany{"P", "D", 11, 22};
-  std::istringstream(sor) >> szabvany.Jaratszam >> szabvany.Datum >> szabvany.Maxhely >>
-      szabvany.Utasszam;
-  EXPECT_EQ(Leir(szabvany), GetParam().rekord);
+  std::istringstream s2(GetParam().sor);
+  s2 >> szabvany.Jaratszam >> szabvany.Datum >> szabvany.Maxhely >> szabvany.Utasszam;
+
+  EXPECT_EQ(Leir(sajat), Leir(szabvany));
+  EXPECT_EQ(s1.rdstate(), s2.rdstate());
+  EXPECT_EQ(maradek(s1), maradek(s2));
 }
 
 std::string SorNev(const ::testing::TestParamInfo<Sor>& info) {

@@ -1,10 +1,9 @@
 #ifndef JARATOK_TESTS_MAPPA_H_
 #define JARATOK_TESTS_MAPPA_H_
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -12,8 +11,12 @@
 class Mappa {
  public:
   Mappa() {
-    std::string minta = (std::filesystem::temp_directory_path() / "jaratok-XXXXXX").string();
-    if (mkdtemp(minta.data()) != nullptr) ut = minta;
+    std::random_device rd;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path();
+    // create_directory is false for a name that is taken: try another.
+    do {
+      ut = tmp / ("jaratok-" + std::to_string(rd()));
+    } while (!std::filesystem::create_directory(ut));
   }
   ~Mappa() {
     std::error_code ec;

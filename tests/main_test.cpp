@@ -1,20 +1,27 @@
 // Runs the built program as a process in a temporary folder and compares its
 // standard output, standard error and exit status exactly.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "Mappa.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Futas {
   std::string out;
@@ -22,39 +29,51 @@ struct Futas {
   int status = -1;
 };
 
-std::string Tartalom(const std::filesystem::path& p) {
+std::string Tartalom(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// Runs the program in dir with these arguments. Standard output goes to
-// stdoutTo if given, else it is captured.
-Futas Futtat(const Mappa& dir, std::vector<std::string> args = {},
-             std::optional<std::string> stdoutTo = std::nullopt) {
-  const std::filesystem::path out = dir.Ut() / "stdout";
-  const std::filesystem::path err = dir.Ut() / "stderr";
-  const std::string cel = stdoutTo.value_or(out.string());
-  std::vector<char*> argv{const_cast<char*>(JARATOK_BIN)};
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+std::string Idezve(const fs::path& p) { return '"' + p.string() + '"'; }
 
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int o = open(cel.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = open("/dev/null", O_RDONLY);
-    if (o < 0 || e < 0 || in < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || dup2(in, 0) < 0 ||
-        chdir(dir.Ut().c_str()) != 0) {
-      _exit(127);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
+// Output as the program writes it on this platform: text, so that Windows
+// ends each line with CR LF.
+std::string Szoveg(const std::string& s) {
+#ifdef _WIN32
+  std::string t;
+  for (char c : s) {
+    if (c == '\n') t += '\r';
+    t += c;
   }
+  return t;
+#else
+  return s;
+#endif
+}
+
+// Runs the program in dir through the shell, with "ignored Adatok2.txt" as
+// arguments. Standard output goes to stdoutTo if given, else it is captured.
+Futas Futtat(const Mappa& dir, const std::string& stdoutTo = "", const std::string& elotag = "") {
+  const fs::path out = dir.Ut() / "stdout";
+  const fs::path err = dir.Ut() / "stderr";
+  const std::string cel = stdoutTo.empty() ? Idezve(out) : stdoutTo;
+#ifdef _WIN32
+  // cmd.exe drops the first and the last quote of the line.
+  const std::string parancs = "\"cd /d " + Idezve(dir.Ut()) + " && " + Idezve(JARATOK_BIN) +
+                              " ignored Adatok2.txt > " + cel + " 2> " + Idezve(err) + " < NUL\"";
+#else
+  const std::string parancs = "cd " + Idezve(dir.Ut()) + " && " + elotag + " " +
+                              Idezve(JARATOK_BIN) + " ignored Adatok2.txt > " + cel + " 2> " +
+                              Idezve(err) + " < /dev/null";
+#endif
+  const int st = std::system(parancs.c_str());
   Futas f;
-  int st = 0;
-  if (pid < 0 || waitpid(pid, &st, 0) != pid) return f;
-  f.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  if (!stdoutTo) f.out = Tartalom(out);
+#ifdef _WIN32
+  f.status = st;
+#else
+  if (st != -1) f.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+#endif
+  if (stdoutTo.empty()) f.out = Tartalom(out);
   f.err = Tartalom(err);
   return f;
 }
@@ -76,7 +95,7 @@ struct Eset {
 
 void PrintTo(const Eset& e, std::ostream* os) { *os << e.nev; }
 
-const std::string kHosszu(10000, 'L');
+const std::string kHosszu(100000, 'L');
 
 const std::vector<Eset> kEsetek = {
     {"WorkedExample", Fajl::kAdatok, "A 1 100 40\nA 2 100 60\nB 1 50 10\n\n",
@@ -87,10 +106,18 @@ const std::vector<Eset> kEsetek = {
     {"EmptyLineBetweenFlightsDoesNotCountTwice", Fajl::kAdatok,
      "A 1 100 60\nA 2 100 10\n\nB 1 100 90\n\n",
      "Hello world!\nA,A\n ,A\nB, \n ,B\n , \n" + Eredmeny(1), "", 0},
+    // Bytes a Windows text stream would take as line ends or file ends.
+    {"InputIsBytes", Fajl::kAdatok,
+     "\xef\xbb\xbf"
+     "A 1 100 40\r\r\nA\x1a 1 1 1\n\x1a\n\r\n",
+     "Hello world!\nA\x1a,\xef\xbb\xbf"
+     "A\n\x1a,A\x1a\n ,\x1a\n , \n" +
+         Eredmeny(1),
+     "", 0},
     {"TraceLinesLongerThanAnyBuffer", Fajl::kAdatok, kHosszu + " 1 100 10\n\n",
      "Hello world!\n ," + kHosszu + "\n , \n" + Eredmeny(1), "", 0},
     {"MissingFile", Fajl::kNincs, "", "Hello world!\n", "Hibas fajlnev\n", 1},
-    // A directory opens as a stream; its first read fails.
+    // A directory opens on POSIX systems, and its first read fails.
     {"UnreadableFileIsNoCount", Fajl::kKonyvtar, "", "Hello world!\n", "Hibas fajlnev\n", 1},
 };
 
@@ -100,11 +127,10 @@ TEST_P(Program, OutputErrorsAndStatus) {
   const Eset& e = GetParam();
   Mappa dir;
   if (e.fajl == Fajl::kAdatok) dir.Ir("Adatok.txt", e.adatok);
-  if (e.fajl == Fajl::kKonyvtar) std::filesystem::create_directory(dir.Ut() / "Adatok.txt");
-  // Arguments are ignored.
-  const Futas f = Futtat(dir, {"ignored", "Adatok2.txt"});
-  EXPECT_EQ(f.out, e.ki);
-  EXPECT_EQ(f.err, e.hiba);
+  if (e.fajl == Fajl::kKonyvtar) fs::create_directory(dir.Ut() / "Adatok.txt");
+  const Futas f = Futtat(dir);
+  EXPECT_EQ(f.out, Szoveg(e.ki));
+  EXPECT_EQ(f.err, Szoveg(e.hiba));
   EXPECT_EQ(f.status, e.statusz);
 }
 
@@ -112,11 +138,60 @@ INSTANTIATE_TEST_SUITE_P(Esetek, Program, ::testing::ValuesIn(kEsetek),
                          [](const auto& info) { return info.param.nev; });
 
 TEST(ProgramOutput, FailedOutputIsAnError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   Mappa dir;
   dir.Ir("Adatok.txt", "A 1 100 40\n\n");
-  const Futas f = Futtat(dir, {}, "/dev/full");
+  const Futas f = Futtat(dir, "/dev/full");
   EXPECT_EQ(f.err, "Irasi hiba\n");
   EXPECT_EQ(f.status, 1);
 }
+
+#ifndef _WIN32
+
+// A FIFO as Adatok.txt: opening it waits for a writer.
+void Fifo(const Mappa& dir) { ASSERT_EQ(mkfifo((dir.Ut() / "Adatok.txt").c_str(), 0600), 0); }
+
+TEST(ProgramOutput, FailedGreetingEndsTheRunBeforeTheFileIsOpened) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  Mappa dir;
+  Fifo(dir);
+  // Should the program open the FIFO, it waits there until timeout kills it.
+  const Futas f = Futtat(dir, "/dev/full", "timeout 20");
+  EXPECT_EQ(f.err, "Irasi hiba\n");
+  EXPECT_EQ(f.status, 1);
+}
+
+// Reads from fd until it has n bytes, the end, or ten seconds pass.
+std::string Olvas(int fd, std::size_t n) {
+  std::string s;
+  char puffer[4096];
+  while (s.size() < n) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    const ssize_t k = read(fd, puffer, std::min(sizeof puffer, n - s.size()));
+    if (k <= 0) break;
+    s.append(puffer, static_cast<std::size_t>(k));
+  }
+  return s;
+}
+
+TEST(ProgramOutput, GreetingLeavesBeforeTheFileIsOpened) {
+  Mappa dir;
+  Fifo(dir);
+  const std::string parancs = "cd " + Idezve(dir.Ut()) + " && exec " + Idezve(JARATOK_BIN);
+  FILE* ki = popen(parancs.c_str(), "r");
+  ASSERT_NE(ki, nullptr);
+  const int fd = fileno(ki);
+  // The program now waits for a writer of Adatok.txt, its greeting already out.
+  EXPECT_EQ(Olvas(fd, 13), "Hello world!\n");
+  const int adatok = open((dir.Ut() / "Adatok.txt").c_str(), O_WRONLY);
+  ASSERT_GE(adatok, 0);
+  ASSERT_EQ(write(adatok, "A 1 100 40\nB 1 100 40\n\n", 23), 23);
+  close(adatok);
+  EXPECT_EQ(Olvas(fd, 1000), "B,A\n ,B\n , \n" + Eredmeny(2));
+  EXPECT_EQ(pclose(ki), 0);
+}
+
+#endif
 
 }  // namespace

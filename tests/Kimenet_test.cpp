@@ -1,0 +1,107 @@
+#include "Kimenet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Felsorolo.h"
+#include "Mappa.h"
+
+namespace {
+
+// Standard output on a fake device that keeps each write it is handed. It
+// takes at most legfeljebb bytes a call, and fails the call numbered hibas
+// (from 0); a write after the failure aborts the process.
+class Hamis : public Kimenet {
+ public:
+  std::vector<std::string> irasok;
+  std::size_t legfeljebb = std::numeric_limits<std::size_t>::max();
+  std::size_t hibas = std::numeric_limits<std::size_t>::max();
+
+  std::string Osszes() const {
+    std::string s;
+    for (const std::string& i : irasok) s += i;
+    return s;
+  }
+
+ protected:
+  std::ptrdiff_t Eszkoz(const char* p, std::size_t n) override {
+    if (irasok.size() > hibas) std::abort();
+    if (irasok.size() == hibas) {
+      irasok.emplace_back();
+      return -1;
+    }
+    irasok.emplace_back(p, std::min(n, legfeljebb));
+    return static_cast<std::ptrdiff_t>(irasok.back().size());
+  }
+};
+
+// Points std::cout at a device for as long as it lives.
+class Atiranyit {
+ public:
+  explicit Atiranyit(std::streambuf* cel) : eredeti(std::cout.rdbuf(cel)) {}
+  ~Atiranyit() { std::cout.rdbuf(eredeti); }
+  Atiranyit(const Atiranyit&) = delete;
+  Atiranyit& operator=(const Atiranyit&) = delete;
+
+ private:
+  std::streambuf* eredeti;
+};
+
+void Felsorol(const Mappa& mappa, const std::string& adatok) {
+  Felsorolo t(mappa.Ir("Adatok.txt", adatok));
+  t.First();
+  while (!t.End()) t.Next();
+}
+
+TEST(Kimenet, EachTraceLineLeavesInOneWrite) {
+  Mappa mappa;
+  Hamis ki;
+  {
+    Atiranyit a(&ki);
+    Felsorol(mappa, "A 1 100 40\nA 2 100 60\nB 1 50 10\n\n");
+  }
+  EXPECT_EQ(ki.irasok, (std::vector<std::string>{"A,A\n", "B,A\n", " ,B\n", " , \n"}));
+}
+
+TEST(Kimenet, ShortWritesResumeWhereTheyStopped) {
+  std::string hosszu;
+  for (int i = 0; hosszu.size() < 200000; ++i) hosszu += std::to_string(i) + ' ';
+  for (std::size_t legfeljebb : {1, 3, 4096}) {
+    Hamis ki;
+    ki.legfeljebb = legfeljebb;
+    std::ostream os(&ki);
+    os << "Hello world!\n" << std::flush << hosszu << "\n" << std::flush;
+    EXPECT_TRUE(os.good()) << legfeljebb;
+    EXPECT_EQ(ki.Osszes(), "Hello world!\n" + hosszu + "\n") << legfeljebb;
+  }
+}
+
+TEST(Kimenet, FailedWriteIsReportedAndDropped) {
+  Hamis ki;
+  ki.hibas = 0;
+  std::ostream os(&ki);
+  os << "Hello world!\n" << std::flush;
+  EXPECT_TRUE(os.bad());
+  os.clear();
+  ki.hibas = 99;
+  os << "ok\n" << std::flush;
+  EXPECT_EQ(ki.Osszes(), "ok\n");
+}
+
+TEST(KimenetDeathTest, FailedTraceWriteEndsTheRun) {
+  Mappa mappa;
+  const auto fut = [&mappa] {
+    Hamis ki;
+    ki.hibas = 1;  // the second trace line is lost
+    Atiranyit a(&ki);
+    Felsorol(mappa, "A 1 100 40\nB 1 100 40\nC 1 100 40\nD 1 100 40\n\n");
+  };
+  EXPECT_EXIT(fut(), ::testing::ExitedWithCode(1), "^Irasi hiba\r?\n$");
+}
+
+}  // namespace
