@@ -161,6 +161,20 @@ TEST(ProgramOutput, FailedGreetingEndsTheRunBeforeTheFileIsOpened) {
   EXPECT_EQ(f.status, 1);
 }
 
+TEST(ProgramOutput, OutOfMemoryIsAnError) {
+#ifdef JARATOK_SANITIZE
+  GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+#endif
+  if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero on this system";
+  Mappa dir;
+  // One line without end, and no whitespace to end its flight number.
+  fs::create_symlink("/dev/zero", dir.Ut() / "Adatok.txt");
+  const Futas f = Futtat(dir, "", "ulimit -v 200000 &&");
+  EXPECT_EQ(f.out, "Hello world!\n");
+  EXPECT_EQ(f.err, "Nincs eleg memoria\n");
+  EXPECT_EQ(f.status, 1);
+}
+
 // Reads from fd until it has n bytes, the end, or ten seconds pass.
 std::string Olvas(int fd, std::size_t n) {
   std::string s;
