@@ -1,75 +1,80 @@
 # Thin wrapper over CMake. `make run` builds the program alone and counts the
 # example data; `make test` builds and runs every test. Build output goes to
-# a log beside each build folder and is shown only when a step fails.
+# build.log in each build folder and is shown only when a step fails.
 BUILD ?= build
 FUZZ_SECONDS ?= 60
 MINGW ?= x86_64-w64-mingw32
+# A static Windows build with MinGW-w64, its tests run under wine.
+WINDOWS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
+  -DCMAKE_C_COMPILER=$(MINGW)-gcc-posix -DCMAKE_CXX_COMPILER=$(MINGW)-g++-posix \
+  -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR=wine
 
 # $(call quiet,log,command): runs command with its output in log, shown on failure.
 quiet = $(2) >$(1) 2>&1 || { cat $(1); echo "failed: see $(1)"; exit 1; }
+# $(call cmake_build,folder,options[,target]): configures and builds, quietly.
+cmake_build = mkdir -p $(1) && \
+  $(call quiet,$(1)/build.log,cmake --log-level=WARNING -S . -B $(1) $(2)) && \
+  $(call quiet,$(1)/build.log,cmake --build $(1) --parallel $(if $(3),--target $(3)))
+# $(call cpack_in,folder,extension): makes the package of a configured build
+# folder and names it.
+cpack_in = cd $(1) && $(call quiet,cpack.log,cpack) && ls $(CURDIR)/$(1)/*.$(2)
 
-.PHONY: all build run install package test test-sanitize test-libcxx test-windows fuzz clean
+.PHONY: all build run install package package-windows test test-sanitize test-libcxx \
+  test-windows fuzz clean
 
 all: build
 
 build:
-	@mkdir -p $(BUILD)
-	@$(call quiet,$(BUILD)/build.log,cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
-	@$(call quiet,$(BUILD)/build.log,cmake --build $(BUILD) --parallel --target jaratok)
+	@$(call cmake_build,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF,jaratok)
 
 run: build
 	@cd examples && ../$(BUILD)/jaratok
 
-# PREFIX=/usr/local by default.
+# To /usr/local unless PREFIX says otherwise.
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
+# A .deb in the build folder.
 package: build
-	cd $(BUILD) && cpack
+	@$(call cpack_in,$(BUILD),deb)
+
+# A .zip of the Windows build.
+package-windows:
+	@$(call cmake_build,build-windows-package,$(WINDOWS) -DBUILD_TESTING=OFF)
+	@$(call cpack_in,build-windows-package,zip)
 
 test:
-	@mkdir -p build-test
-	@$(call quiet,build-test/build.log,cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release)
-	@$(call quiet,build-test/build.log,cmake --build build-test --parallel)
+	@$(call cmake_build,build-test,-DCMAKE_BUILD_TYPE=Release)
 	ctest --test-dir build-test --output-on-failure --parallel 2
 
 # The program and every test under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
-	@mkdir -p build-sanitize
-	@$(call quiet,build-sanitize/build.log,cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJARATOK_SANITIZE=ON)
-	@$(call quiet,build-sanitize/build.log,cmake --build build-sanitize --parallel)
+	@$(call cmake_build,build-sanitize,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DJARATOK_SANITIZE=ON)
 	ctest --test-dir build-sanitize --output-on-failure --parallel 2
 
 # The program and every test with clang++ and libc++, the library of macOS;
 # GoogleTest is built from source for it.
 test-libcxx:
-	@mkdir -p build-libcxx
-	@$(call quiet,build-libcxx/build.log,cmake -S . -B build-libcxx -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++)
-	@$(call quiet,build-libcxx/build.log,cmake --build build-libcxx --parallel)
+	@$(call cmake_build,build-libcxx,-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_CXX_FLAGS=-stdlib=libc++)
 	ctest --test-dir build-libcxx --output-on-failure --parallel 2
 
-# The program and every test cross-built for Windows with MinGW-w64, linked
-# statically, and run under wine in a prefix of the build folder's own. The
-# test binary starts once: each start under wine costs seconds.
+# The program and every test cross-built for Windows and run under wine, in a
+# prefix of the build folder's own. The test binary starts once: each start
+# under wine costs seconds.
 test-windows:
-	@mkdir -p build-windows
-	@$(call quiet,build-windows/build.log,cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=$(MINGW)-gcc-posix -DCMAKE_CXX_COMPILER=$(MINGW)-g++-posix \
-	  -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR=wine)
-	@$(call quiet,build-windows/build.log,cmake --build build-windows --parallel)
+	@$(call cmake_build,build-windows,$(WINDOWS))
 	WINEPREFIX=$(CURDIR)/build-windows/wineprefix WINEDEBUG=-all \
 	  ctest --test-dir build-windows --output-on-failure
 
 # Runs fuzz_record from the committed seeds for FUZZ_SECONDS; new inputs it
 # finds go to build-fuzz/corpus, a finding to build-fuzz/.
 fuzz:
-	@mkdir -p build-fuzz
-	@$(call quiet,build-fuzz/build.log,cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJARATOK_FUZZ=ON -DBUILD_TESTING=OFF)
-	@$(call quiet,build-fuzz/build.log,cmake --build build-fuzz --parallel)
+	@$(call cmake_build,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DJARATOK_FUZZ=ON -DBUILD_TESTING=OFF)
 	mkdir -p build-fuzz/corpus
 	build-fuzz/fuzz/fuzz_record -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
 
 clean:
-	rm -rf $(BUILD) build-test build-sanitize build-libcxx build-windows build-fuzz build-bench
+	rm -rf $(BUILD) build-test build-sanitize build-libcxx build-windows build-windows-package \
+	  build-fuzz build-bench
