@@ -53,25 +53,30 @@ std::string Szoveg(const std::string& s) {
 
 // Runs the program in dir through the shell, with "ignored Adatok2.txt" as
 // arguments. Standard output goes to stdoutTo if given, else it is captured.
-Futas Futtat(const Mappa& dir, const std::string& stdoutTo = "", const std::string& elotag = "") {
+// On POSIX systems korlat is a shell command run before the program, in its
+// process, and a program that hangs is killed after a minute.
+Futas Futtat(const Mappa& dir, const std::string& stdoutTo = "", const std::string& korlat = ":") {
   const fs::path out = dir.Ut() / "stdout";
   const fs::path err = dir.Ut() / "stderr";
   const std::string cel = stdoutTo.empty() ? Idezve(out) : stdoutTo;
+  const std::string program =
+      Idezve(JARATOK_BIN) + " ignored Adatok2.txt > " + cel + " 2> " + Idezve(err);
 #ifdef _WIN32
+  (void)korlat;
   // cmd.exe drops the first and the last quote of the line.
-  const std::string parancs = "\"cd /d " + Idezve(dir.Ut()) + " && " + Idezve(JARATOK_BIN) +
-                              " ignored Adatok2.txt > " + cel + " 2> " + Idezve(err) + " < NUL\"";
+  const std::string parancs = "\"cd /d " + Idezve(dir.Ut()) + " && " + program + " < NUL\"";
 #else
-  const std::string parancs = "cd " + Idezve(dir.Ut()) + " && " + elotag + " " +
-                              Idezve(JARATOK_BIN) + " ignored Adatok2.txt > " + cel + " 2> " +
-                              Idezve(err) + " < /dev/null";
+  const std::string parancs = "cd " + Idezve(dir.Ut()) + " && { (" + korlat + " && exec " +
+                              program + " < /dev/null) & p=$!; (sleep 60; kill -9 $p) & w=$!; " +
+                              "wait $p; s=$?; kill $w; exit $s; } > /dev/null 2>&1";
 #endif
   const int st = std::system(parancs.c_str());
   Futas f;
 #ifdef _WIN32
   f.status = st;
 #else
-  if (st != -1) f.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  // The shell gives 128 + the signal for a program a signal ended.
+  if (st != -1 && WIFEXITED(st)) f.status = WEXITSTATUS(st);
 #endif
   if (stdoutTo.empty()) f.out = Tartalom(out);
   f.err = Tartalom(err);
@@ -155,13 +160,16 @@ TEST(ProgramOutput, FailedGreetingEndsTheRunBeforeTheFileIsOpened) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   Mappa dir;
   Fifo(dir);
-  // Should the program open the FIFO, it waits there until timeout kills it.
-  const Futas f = Futtat(dir, "/dev/full", "timeout 20");
+  // Should the program open the FIFO, it waits there until it is killed.
+  const Futas f = Futtat(dir, "/dev/full");
   EXPECT_EQ(f.err, "Irasi hiba\n");
   EXPECT_EQ(f.status, 1);
 }
 
 TEST(ProgramOutput, OutOfMemoryIsAnError) {
+#ifndef __linux__
+  GTEST_SKIP() << "an address-space limit (ulimit -v) is set on Linux only";
+#endif
 #ifdef JARATOK_SANITIZE
   GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
 #endif
@@ -169,7 +177,7 @@ TEST(ProgramOutput, OutOfMemoryIsAnError) {
   Mappa dir;
   // One line without end, and no whitespace to end its flight number.
   fs::create_symlink("/dev/zero", dir.Ut() / "Adatok.txt");
-  const Futas f = Futtat(dir, "", "ulimit -v 200000 &&");
+  const Futas f = Futtat(dir, "", "ulimit -v 200000");
   EXPECT_EQ(f.out, "Hello world!\n");
   EXPECT_EQ(f.err, "Nincs eleg memoria\n");
   EXPECT_EQ(f.status, 1);
