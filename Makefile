@@ -64,6 +64,9 @@ test-libcxx:
 # under wine costs seconds.
 test-windows:
 	@$(call cmake_build,build-windows,$(WINDOWS))
+	@# A new prefix is set up in the background; the tests start once it is done.
+	@export WINEPREFIX=$(CURDIR)/build-windows/wineprefix WINEDEBUG=-all && \
+	  $(call quiet,build-windows/wineboot.log,wineboot --init) && wineserver --wait
 	WINEPREFIX=$(CURDIR)/build-windows/wineprefix WINEDEBUG=-all \
 	  ctest --test-dir build-windows --output-on-failure
 
