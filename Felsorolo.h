@@ -32,7 +32,8 @@ class Felsorolo {
   bool End();
 
  private:
-  // Writes the trace line "<dx.Jaratszam>,<jarat>" and flushes it.
+  // Writes the trace line "<dx.Jaratszam>,<jarat>" and flushes it; if the
+  // write fails, writes "Irasi hiba" and ends the process with status 1.
   void Nyomoz(const std::string& jarat);
 
   Infile x;
