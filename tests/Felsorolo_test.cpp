@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Atiranyit.h"
 #include "Mappa.h"
 
 namespace {
@@ -16,15 +16,16 @@ namespace {
 std::string Felsorol(const std::string& adatok) {
   Mappa mappa;
   std::ostringstream kimenet;
-  std::streambuf* const cout = std::cout.rdbuf(kimenet.rdbuf());
-  Felsorolo t(mappa.Ir("Adatok.txt", adatok));
   std::string atadott;
-  t.First();
-  while (!t.End()) {
-    atadott += t.Current() ? '1' : '0';
-    t.Next();
+  {
+    Atiranyit a(kimenet.rdbuf());
+    Felsorolo t(mappa.Ir("Adatok.txt", adatok));
+    t.First();
+    while (!t.End()) {
+      atadott += t.Current() ? '1' : '0';
+      t.Next();
+    }
   }
-  std::cout.rdbuf(cout);
   return kimenet.str() + "=" + atadott;
 }
 
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Esetek, FelsoroloTest, ::testing::ValuesIn(kEsetek),
 TEST(FelsoroloEnded, NextEvaluatesNothing) {
   Mappa mappa;
   std::ostringstream kimenet;
-  std::streambuf* const cout = std::cout.rdbuf(kimenet.rdbuf());
+  Atiranyit a(kimenet.rdbuf());
   Felsorolo t(mappa.Ir("Adatok.txt", "A 1 100 40\n"));
   t.First();
   ASSERT_TRUE(t.Current());
@@ -78,7 +79,6 @@ TEST(FelsoroloEnded, NextEvaluatesNothing) {
   t.Next();
   EXPECT_FALSE(t.Current());
   EXPECT_TRUE(t.End());
-  std::cout.rdbuf(cout);
   EXPECT_EQ(kimenet.str(), "A,A\n");
 }
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "Atiranyit.h"
 #include "Felsorolo.h"
 #include "Mappa.h"
 
@@ -38,18 +38,6 @@ class Hamis : public Kimenet {
     irasok.emplace_back(p, std::min(n, legfeljebb));
     return static_cast<std::ptrdiff_t>(irasok.back().size());
   }
-};
-
-// Points std::cout at a device for as long as it lives.
-class Atiranyit {
- public:
-  explicit Atiranyit(std::streambuf* cel) : eredeti(std::cout.rdbuf(cel)) {}
-  ~Atiranyit() { std::cout.rdbuf(eredeti); }
-  Atiranyit(const Atiranyit&) = delete;
-  Atiranyit& operator=(const Atiranyit&) = delete;
-
- private:
-  std::streambuf* eredeti;
 };
 
 void Felsorol(const Mappa& mappa, const std::string& adatok) {
