@@ -4,9 +4,11 @@
 #include <string_view>
 #include <utility>
 
-#include "Kimenet.h"
+#include "Rendszer.h"
 
 Felsorolo::Felsorolo(std::string fn) { x.Nyit(std::move(fn)); }
+
+Felsorolo::Felsorolo(std::string fn, Fajl& eszkoz) : x(eszkoz) { x.Nyit(std::move(fn)); }
 
 void Felsorolo::First() {
   x.Read(dx, sx);

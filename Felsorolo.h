@@ -18,6 +18,9 @@ class Felsorolo {
  public:
   // Opens the file fn; if it cannot be opened the process ends with status 1.
   explicit Felsorolo(std::string fn);
+  // Opens fn through eszkoz, which must outlive the Felsorolo, instead of
+  // through a file of its own.
+  Felsorolo(std::string fn, Fajl& eszkoz);
   Felsorolo(const Felsorolo&) = delete;
   Felsorolo& operator=(const Felsorolo&) = delete;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Kimenet.h"
+#include "Rendszer.h"
 
 namespace {
 
@@ -137,14 +137,16 @@ class Infile::Forras {
   Infile& x;
 };
 
-Infile::Infile(std::size_t blokkmeret) : blokk(blokkmeret > 0 ? blokkmeret : 1) {}
+Infile::Infile(std::size_t blokkmeret) : Infile(sajat, blokkmeret) {}
 
-void Infile::Nyit(std::string fname) {
-  // Binary mode: the line rules are the program's own on every platform.
-  f.reset(std::fopen(fname.c_str(), "rb"));
-  if (!f) Leall("Hibas fajlnev");
-  // The blocks are read straight into blokk, with no second buffer between.
-  std::setvbuf(f.get(), nullptr, _IONBF, 0);
+Infile::Infile(Fajl& eszkoz, std::size_t blokkmeret)
+    : f(eszkoz), blokk(blokkmeret > 0 ? blokkmeret : 1) {}
+
+Infile::~Infile() { f.Zar(); }
+
+// The name is taken by value, as the enumerator hands it over.
+void Infile::Nyit(std::string fname) {  // NOLINT(performance-unnecessary-value-param)
+  if (!f.Nyit(fname)) Leall("Hibas fajlnev");
   eleje = vege = blokk.data();
 }
 
@@ -164,7 +166,7 @@ void Infile::Read(RepJarat& df, Statusz& sf) {
 }
 
 void Infile::Zar() {
-  f.reset();
+  f.Zar();
   eleje = vege;  // what was read ahead goes with the file
 }
 
@@ -172,11 +174,11 @@ bool Infile::Van() { return eleje != vege || Tolt(); }
 
 bool Infile::Tolt() {
   eleje = vege = blokk.data();
-  if (!f) return false;
-  const std::size_t n = std::fread(blokk.data(), 1, blokk.size(), f.get());
-  // An error is told by the read itself, whatever the C++ library's streams
-  // would make of it: a directory opens on some systems, and fails here.
-  if (std::ferror(f.get())) Leall("Hibas fajlnev");
+  // One read, not a loop until the block is full: the line that has arrived
+  // is delivered without waiting for the ones after it.
+  const std::ptrdiff_t n = f.Olvas(blokk.data(), blokk.size());
+  // A directory opens on some systems, and its read fails.
+  if (n < 0) Leall("Hibas fajlnev");
   vege = eleje + n;
   return n > 0;
 }

@@ -3,11 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <istream>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "Rendszer.h"
 
 // One line of the data file: one flight on one date.
 struct RepJarat {
@@ -32,13 +32,21 @@ enum Statusz : std::int32_t { norm = 0, abnorm = 1 };
 
 // Reads a data file one record per line. The file is read as bytes on every
 // platform: lines end at LF, a CR just before the LF belongs to the line end,
-// and no other byte is special.
+// and no other byte is special. A line is delivered as soon as it has arrived
+// whole: nothing after its line end is waited for.
 class Infile {
  public:
-  // blokkmeret is how many bytes are read from the file at a time.
-  explicit Infile(std::size_t blokkmeret = 64 * 1024);
+  static constexpr std::size_t kBlokkmeret = 64 * 1024;
+
+  // blokkmeret is the most bytes read from the file at a time.
+  explicit Infile(std::size_t blokkmeret = kBlokkmeret);
+  // Reads through eszkoz, which must outlive the Infile, instead of a file of
+  // its own.
+  explicit Infile(Fajl& eszkoz, std::size_t blokkmeret = kBlokkmeret);
   Infile(const Infile&) = delete;
   Infile& operator=(const Infile&) = delete;
+  // Closes the file if it is still open.
+  ~Infile();
 
   // Opens the file fname for reading. If it cannot be opened, writes
   // "Hibas fajlnev" to standard error and ends the process with status 1.
@@ -59,7 +67,8 @@ class Infile {
 
   // Whether an unread byte is at hand, reading the next block if needed.
   bool Van();
-  // Reads the next block of the file into blokk; false once nothing is left.
+  // Reads what the file has at hand, up to a block, into blokk; false once
+  // nothing is left. A read error ends the process as a failed Nyit does.
   bool Tolt();
   // Takes the line end if the line is empty; false, with nothing of the line
   // taken but whitespace, otherwise.
@@ -67,10 +76,8 @@ class Infile {
   // Skips the rest of the line and its line end.
   void SorVege();
 
-  struct Bezaro {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Bezaro> f;
+  Fajl sajat;  // the file, unless another device was given
+  Fajl& f;     // what is read
   std::vector<char> blokk;
   const char* eleje = nullptr;  // unread part of blokk: [eleje, vege)
   const char* vege = nullptr;

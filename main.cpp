@@ -3,7 +3,7 @@
 #include <new>
 
 #include "Felsorolo.h"
-#include "Kimenet.h"
+#include "Rendszer.h"
 
 // Counts the delivered flights that had a low-occupancy date. The count is
 // 64-bit so that no data file, however long, can overflow it.

@@ -2,13 +2,10 @@
 //  1. every line reads into exactly the record that standard stream
 //     extraction gives for it (>> string >> string >> int >> int on a fresh
 //     istringstream), from the same previous record, with the line-end rules
-//     applied first; at several read block sizes;
+//     applied first; at several read block sizes, and with short reads;
 //  2. the whole count runs over the file without a crash or a sanitizer
 //     report.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -17,6 +14,7 @@
 
 #include "Felsorolo.h"
 #include "Infile.h"
+#include "Memoria.h"
 
 std::int64_t Feladat(Felsorolo& t);
 
@@ -34,24 +32,6 @@ class Nyelo : public std::streambuf {
   char puffer[256];
 };
 
-const std::string& Fajl() {
-  static const std::string nev = [] {
-    const char* shm = "/dev/shm";
-    const std::string mappa = access(shm, W_OK) == 0 ? shm : "/tmp";
-    return mappa + "/jaratok-fuzz-" + std::to_string(getpid()) + ".txt";
-  }();
-  static const bool torol = std::atexit([] { std::remove(nev.c_str()); }) == 0;
-  (void)torol;
-  return nev;
-}
-
-void Ir(const std::string& tartalom) {
-  std::FILE* f = std::fopen(Fajl().c_str(), "wb");
-  if (f == nullptr) std::abort();
-  std::fwrite(tartalom.data(), 1, tartalom.size(), f);
-  std::fclose(f);
-}
-
 bool Egyenlo(const RepJarat& a, const RepJarat& b) {
   return a.Jaratszam == b.Jaratszam && a.Datum == b.Datum && a.Maxhely == b.Maxhely &&
          a.Utasszam == b.Utasszam;
@@ -59,9 +39,11 @@ bool Egyenlo(const RepJarat& a, const RepJarat& b) {
 
 // The line-end rules: lines end at LF, a CR just before the LF belongs to
 // the line end, and an empty line only sets the flight number to " ".
-void Referencia(std::string_view adatok, std::size_t blokk) {
-  Infile x(blokk);
-  x.Nyit(Fajl());
+void Referencia(std::string_view adatok, std::size_t blokk, std::size_t darab) {
+  Memoria eszkoz{std::string(adatok)};
+  eszkoz.darab = darab;
+  Infile x(eszkoz, blokk);
+  x.Nyit("Adatok.txt");
   RepJarat rec{"P", "D", 11, 22};
   RepJarat vart = rec;
   std::size_t pos = 0;
@@ -93,14 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string adatok(reinterpret_cast<const char*>(data), size);
   const std::string elozmennyel = "P D 11 22\n" + adatok;
-  Ir(elozmennyel);
   for (std::size_t blokk : {1, 7, 64 * 1024}) {
     if (blokk == 1 && size > 512) continue;  // a read per byte: slow
-    Referencia(elozmennyel, blokk);
+    Referencia(elozmennyel, blokk, blokk);
   }
+  // Short reads, as from a FIFO: a full block is never handed over.
+  Referencia(elozmennyel, 64 * 1024, 5);
 
-  Ir(adatok);
-  Felsorolo t(Fajl());
+  Memoria eszkoz(adatok);
+  Felsorolo t("Adatok.txt", eszkoz);
   Feladat(t);
   return 0;
 }

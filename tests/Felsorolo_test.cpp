@@ -8,6 +8,7 @@
 
 #include "Atiranyit.h"
 #include "Mappa.h"
+#include "Memoria.h"
 
 namespace {
 
@@ -80,6 +81,21 @@ TEST(FelsoroloEnded, NextEvaluatesNothing) {
   EXPECT_FALSE(t.Current());
   EXPECT_TRUE(t.End());
   EXPECT_EQ(kimenet.str(), "A,A\n");
+}
+
+TEST(FelsoroloEnded, EndClosesTheFile) {
+  Memoria eszkoz("A 1 100 40\nB 1 100 90\n");
+  std::ostringstream kimenet;
+  Atiranyit a(kimenet.rdbuf());
+  Felsorolo t("Adatok.txt", eszkoz);
+  t.First();
+  EXPECT_FALSE(t.End());
+  EXPECT_TRUE(eszkoz.nyitva);
+  t.Next();
+  EXPECT_TRUE(t.End());
+  EXPECT_FALSE(eszkoz.nyitva);
+  EXPECT_TRUE(t.End());
+  EXPECT_EQ(eszkoz.zarasok, 1);
 }
 
 }  // namespace

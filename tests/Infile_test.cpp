@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Mappa.h"
+#include "Memoria.h"
 
 using namespace std::string_literals;
 
@@ -135,6 +136,69 @@ TEST_F(InfileTest, ReadErrorEndsTheProcess) {
         konyvtar.Read(rec, sf);
       },
       ::testing::ExitedWithCode(1), kHibasFajl);
+}
+
+TEST_F(InfileTest, FailedReadEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        Memoria eszkoz("A 1 100 40\nB 2 50 10\n");
+        eszkoz.darab = 11;
+        eszkoz.hibas = 1;
+        Infile hibas(eszkoz);
+        hibas.Nyit("Adatok.txt");
+        Statusz sf = norm;
+        hibas.Read(rec, sf);
+        if (sf == norm) hibas.Read(rec, sf);
+      },
+      ::testing::ExitedWithCode(1), kHibasFajl);
+}
+
+// The device as Infile sees it: each read hands over what it has at hand.
+TEST(InfileEszkoz, ShortReadsAreContinued) {
+  for (std::size_t darab : {1, 2, 3, 7}) {
+    Memoria eszkoz("A 1 100 40\r\n\nBB 22 -5 +7 rest\nC");
+    eszkoz.darab = darab;
+    Infile x(eszkoz);
+    x.Nyit("Adatok.txt");
+    RepJarat rec;
+    std::string olvasott;
+    for (Statusz sf = norm; sf == norm;) {
+      x.Read(rec, sf);
+      olvasott += sf == norm ? Leir(rec) + "/" : "EOF";
+    }
+    EXPECT_EQ(olvasott, "A|1|100|40/ |1|100|40/BB|22|-5|7/C|22|-5|7/EOF") << darab;
+  }
+}
+
+TEST(InfileEszkoz, LineIsDeliveredWithoutWaitingForMore) {
+  Memoria eszkoz("A 1 100 40\nB 2 50 10\n");
+  eszkoz.darab = 11;  // what a writer has sent so far: one line at a time
+  Infile x(eszkoz);
+  x.Nyit("Adatok.txt");
+  RepJarat rec;
+  Statusz sf = abnorm;
+  x.Read(rec, sf);
+  EXPECT_EQ(Leir(rec), "A|1|100|40");
+  EXPECT_EQ(eszkoz.olvasasok, 1U);
+  x.Read(rec, sf);
+  EXPECT_EQ(Leir(rec), "B|2|50|10");
+  EXPECT_EQ(eszkoz.olvasasok, 2U);
+}
+
+TEST(InfileEszkoz, ZarAndDestructionCloseTheFile) {
+  Memoria eszkoz("A 1 100 40\n");
+  {
+    Infile x(eszkoz);
+    x.Nyit("Adatok.txt");
+    EXPECT_TRUE(eszkoz.nyitva);
+    x.Zar();
+    EXPECT_FALSE(eszkoz.nyitva);
+    x.Zar();
+    EXPECT_EQ(eszkoz.zarasok, 1);
+    x.Nyit("Adatok.txt");
+  }
+  EXPECT_FALSE(eszkoz.nyitva);
+  EXPECT_EQ(eszkoz.zarasok, 2);
 }
 
 // Each row is one data line, read after the line "P D 11 22", and the record

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Mappa.h"
@@ -197,21 +199,66 @@ std::string Olvas(int fd, std::size_t n) {
   return s;
 }
 
+// The program running in dir on a FIFO Adatok.txt, its standard output a
+// pipe read through Olvas, and the FIFO's writer.
+class FifoFutas {
+ public:
+  explicit FifoFutas(const Mappa& dir) : fifo(dir.Ut() / "Adatok.txt") {
+    Fifo(dir);
+    const std::string parancs = "cd " + Idezve(dir.Ut()) + " && exec " + Idezve(JARATOK_BIN);
+    ki = popen(parancs.c_str(), "r");
+  }
+  ~FifoFutas() {
+    if (adatok >= 0) close(adatok);
+    if (ki != nullptr) pclose(ki);
+  }
+  FifoFutas(const FifoFutas&) = delete;
+  FifoFutas& operator=(const FifoFutas&) = delete;
+
+  // The next n bytes of the program's output, or fewer after ten seconds.
+  std::string Olvas(std::size_t n) { return ki == nullptr ? "" : ::Olvas(fileno(ki), n); }
+  // Sends s as the FIFO's writer, opening it the first time.
+  bool Kuld(std::string_view s) {
+    if (adatok < 0) adatok = open(fifo.c_str(), O_WRONLY);
+    return adatok >= 0 && write(adatok, s.data(), s.size()) == static_cast<ssize_t>(s.size());
+  }
+  // Closes the writer's end; returns the program's exit status once it has
+  // ended, after the rest of its output, up to n bytes, went into maradek.
+  int Vege(std::string& maradek, std::size_t n = 1000) {
+    close(std::exchange(adatok, -1));
+    maradek = Olvas(n);
+    return pclose(std::exchange(ki, nullptr));
+  }
+
+ private:
+  fs::path fifo;
+  FILE* ki = nullptr;
+  int adatok = -1;
+};
+
 TEST(ProgramOutput, GreetingLeavesBeforeTheFileIsOpened) {
   Mappa dir;
-  Fifo(dir);
-  const std::string parancs = "cd " + Idezve(dir.Ut()) + " && exec " + Idezve(JARATOK_BIN);
-  FILE* ki = popen(parancs.c_str(), "r");
-  ASSERT_NE(ki, nullptr);
-  const int fd = fileno(ki);
+  FifoFutas p(dir);
   // The program now waits for a writer of Adatok.txt, its greeting already out.
-  EXPECT_EQ(Olvas(fd, 13), "Hello world!\n");
-  const int adatok = open((dir.Ut() / "Adatok.txt").c_str(), O_WRONLY);
-  ASSERT_GE(adatok, 0);
-  ASSERT_EQ(write(adatok, "A 1 100 40\nB 1 100 40\n\n", 23), 23);
-  close(adatok);
-  EXPECT_EQ(Olvas(fd, 1000), "B,A\n ,B\n , \n" + Eredmeny(2));
-  EXPECT_EQ(pclose(ki), 0);
+  EXPECT_EQ(p.Olvas(13), "Hello world!\n");
+  ASSERT_TRUE(p.Kuld("A 1 100 40\nB 1 100 40\n\n"));
+  std::string maradek;
+  EXPECT_EQ(p.Vege(maradek), 0);
+  EXPECT_EQ(maradek, "B,A\n ,B\n , \n" + Eredmeny(2));
+}
+
+TEST(ProgramOutput, TraceFollowsTheDataAsItArrives) {
+  Mappa dir;
+  FifoFutas p(dir);
+  EXPECT_EQ(p.Olvas(13), "Hello world!\n");
+  ASSERT_TRUE(p.Kuld("A 1 100 40\nB 1 100 60\n"));
+  // The writer holds the FIFO open and sends nothing more: the second record
+  // has arrived whole, so its trace line is due now.
+  EXPECT_EQ(p.Olvas(4), "B,A\n");
+  ASSERT_TRUE(p.Kuld("C 1 10 1\n\n"));
+  std::string maradek;
+  EXPECT_EQ(p.Vege(maradek), 0);
+  EXPECT_EQ(maradek, "C,B\n ,C\n , \n" + Eredmeny(2));
 }
 
 #endif

@@ -1,8 +1,40 @@
-#ifndef JARATOK_KIMENET_H_
-#define JARATOK_KIMENET_H_
+#ifndef JARATOK_RENDSZER_H_
+#define JARATOK_RENDSZER_H_
+
+// What the program asks of the operating system, and the only code that knows
+// which one it runs on: the data file's bytes, standard output, and the end
+// of the run on an error.
 
 #include <cstddef>
 #include <streambuf>
+#include <string>
+
+// The data file as the operating system reads it: bytes, in binary mode on
+// every platform. A read takes what the file has at hand, so that lines
+// written to a FIFO reach the program as they arrive. Tests put a device of
+// their own here.
+class Fajl {
+ public:
+  Fajl() = default;
+  Fajl(const Fajl&) = delete;
+  Fajl& operator=(const Fajl&) = delete;
+  virtual ~Fajl();
+
+  // Opens the file named nev for reading. Returns false if it cannot be
+  // opened; a FIFO makes this wait for a writer.
+  virtual bool Nyit(const std::string& nev);
+
+  // Reads up to n bytes into p, waiting only while nothing is at hand.
+  // Returns how many it read, 0 at the end of the file or when no file is
+  // open, and less than 0 on a read error.
+  virtual std::ptrdiff_t Olvas(char* p, std::size_t n);
+
+  // Closes the file. Closing a file that is not open changes nothing.
+  virtual void Zar();
+
+ private:
+  int fd = -1;
+};
 
 // Standard output as a plain buffer: bytes gather in the buffer and leave
 // when the stream is flushed, in one write to the operating system as long as
@@ -39,4 +71,4 @@ class Kimenet : public std::streambuf {
 // "Irasi hiba", "Nincs eleg memoria".
 [[noreturn]] void Leall(const char* uzenet);
 
-#endif  // JARATOK_KIMENET_H_
+#endif  // JARATOK_RENDSZER_H_

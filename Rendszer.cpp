@@ -1,16 +1,66 @@
-#include "Kimenet.h"
+#include "Rendszer.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #endif
+
+namespace {
+
+// The most one call of the Windows C library reads or writes.
+constexpr std::size_t kWindowsHatar = 0x40000000;
+
+}  // namespace
+
+Fajl::~Fajl() { Fajl::Zar(); }
+
+bool Fajl::Nyit(const std::string& nev) {
+  Fajl::Zar();
+#ifdef _WIN32
+  // Binary mode: the line rules are the program's own. A directory does not
+  // open here.
+  fd = _open(nev.c_str(), _O_RDONLY | _O_BINARY);
+#else
+  do {
+    fd = ::open(nev.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+#endif
+  return fd >= 0;
+}
+
+std::ptrdiff_t Fajl::Olvas(char* p, std::size_t n) {
+  if (fd < 0) return 0;
+#ifdef _WIN32
+  return _read(fd, p, static_cast<unsigned int>(n > kWindowsHatar ? kWindowsHatar : n));
+#else
+  // One read(2): a FIFO hands over what its writer has written so far, and a
+  // regular file fills the whole block. A directory fails here.
+  for (;;) {
+    const ssize_t k = ::read(fd, p, n);
+    if (k >= 0 || errno != EINTR) return k;
+  }
+#endif
+}
+
+void Fajl::Zar() {
+  if (fd < 0) return;
+#ifdef _WIN32
+  (void)_close(fd);
+#else
+  // Nothing was written, so nothing can be lost if close reports an error.
+  (void)::close(fd);
+#endif
+  fd = -1;
+}
 
 Kimenet::Kimenet() { setp(puffer, puffer + sizeof puffer); }
 
@@ -18,8 +68,7 @@ std::ptrdiff_t Kimenet::Eszkoz(const char* p, std::size_t n) {
 #ifdef _WIN32
   // Standard output is in text mode, so the C library turns LF into CR LF.
   // It counts the bytes taken from p, not the CRs it adds.
-  const unsigned int darab = n > 0x40000000 ? 0x40000000 : static_cast<unsigned int>(n);
-  return _write(1, p, darab);
+  return _write(1, p, static_cast<unsigned int>(n > kWindowsHatar ? kWindowsHatar : n));
 #else
   for (;;) {
     const ssize_t k = ::write(STDOUT_FILENO, p, n);

@@ -1,15 +1,25 @@
-#include "Kimenet.h"
+#include "Rendszer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Atiranyit.h"
 #include "Felsorolo.h"
 #include "Mappa.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -91,5 +101,59 @@ TEST(KimenetDeathTest, FailedTraceWriteEndsTheRun) {
   };
   EXPECT_EXIT(fut(), ::testing::ExitedWithCode(1), "^Irasi hiba\r?\n$");
 }
+
+#ifndef _WIN32
+
+volatile std::sig_atomic_t jelzesek = 0;
+
+extern "C" void Jelzes(int /*jel*/) { jelzesek = 1; }
+
+TEST(Fajl, ReadInterruptedBySignalIsRetried) {
+  Mappa mappa;
+  const std::string nev = (mappa.Ut() / "Adatok.txt").string();
+  ASSERT_EQ(mkfifo(nev.c_str(), 0600), 0);
+  // Without SA_RESTART a read that waits fails with EINTR when the signal comes.
+  struct sigaction uj = {};
+  struct sigaction regi = {};
+  uj.sa_handler = Jelzes;
+  sigemptyset(&uj.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &uj, &regi), 0);
+  jelzesek = 0;
+  const pthread_t olvaso = pthread_self();
+  std::thread iro([&nev, olvaso] {
+    const int fd = open(nev.c_str(), O_WRONLY);
+    // The reader waits for data by now; the signal interrupts its read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pthread_kill(olvaso, SIGUSR1);
+    while (jelzesek == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (fd >= 0) {
+      (void)write(fd, "A 1", 3);
+      close(fd);
+    }
+  });
+  std::string olvasott;
+  {
+    Fajl f;
+    if (f.Nyit(nev)) {
+      char puffer[16];
+      const std::ptrdiff_t n = f.Olvas(puffer, sizeof puffer);
+      olvasott = n < 0 ? "error" : std::string(puffer, static_cast<std::size_t>(n));
+    }
+    // Open until the writer is done, so that it never writes to a FIFO
+    // without a reader.
+    iro.join();
+  }
+  sigaction(SIGUSR1, &regi, nullptr);
+  EXPECT_EQ(jelzesek, 1);
+  EXPECT_EQ(olvasott, "A 1");
+}
+
+#else
+
+TEST(Fajl, ReadInterruptedBySignalIsRetried) {
+  GTEST_SKIP() << "Windows has no signals that interrupt a read";
+}
+
+#endif
 
 }  // namespace

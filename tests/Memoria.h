@@ -1,0 +1,52 @@
+#ifndef JARATOK_TESTS_MEMORIA_H_
+#define JARATOK_TESTS_MEMORIA_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <string>
+
+#include "Rendszer.h"
+
+// A data file in memory as the read device. Every name opens, unless
+// nyithato is false. Each read hands over at most darab bytes, the read
+// numbered hibas (from 0) fails, and a closed device reads nothing, as a
+// closed file does.
+class Memoria : public Fajl {
+ public:
+  explicit Memoria(std::string adatok = "") : tartalom(std::move(adatok)) {}
+
+  std::string tartalom;
+  std::size_t darab = std::numeric_limits<std::size_t>::max();
+  std::size_t hibas = std::numeric_limits<std::size_t>::max();
+  bool nyithato = true;
+
+  bool nyitva = false;
+  int zarasok = 0;  // closes of an open device
+  std::size_t olvasasok = 0;
+
+  bool Nyit(const std::string& /*nev*/) override {
+    nyitva = nyithato;
+    pos = 0;
+    return nyitva;
+  }
+
+  std::ptrdiff_t Olvas(char* p, std::size_t n) override {
+    if (!nyitva) return 0;
+    if (olvasasok++ == hibas) return -1;
+    const std::size_t k = std::min({n, darab, tartalom.size() - pos});
+    tartalom.copy(p, k, pos);
+    pos += k;
+    return static_cast<std::ptrdiff_t>(k);
+  }
+
+  void Zar() override {
+    if (nyitva) ++zarasok;
+    nyitva = false;
+  }
+
+ private:
+  std::size_t pos = 0;
+};
+
+#endif  // JARATOK_TESTS_MEMORIA_H_
