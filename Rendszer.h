@@ -43,6 +43,8 @@ class Fajl {
 // per line. On Windows the output is text: a line end leaves as CR LF.
 class Kimenet : public std::streambuf {
  public:
+  static constexpr std::size_t kMeret = 64 * 1024;  // bytes the buffer holds
+
   Kimenet();
   Kimenet(const Kimenet&) = delete;
   Kimenet& operator=(const Kimenet&) = delete;
@@ -63,7 +65,7 @@ class Kimenet : public std::streambuf {
   // Writes all n bytes, resuming after a partial write; false on a failure.
   bool Ir(const char* p, std::size_t n);
 
-  char puffer[64 * 1024];
+  char puffer[kMeret];
 };
 
 // Writes uzenet and a line end to standard error and ends the process with

@@ -216,6 +216,9 @@ const std::vector<Sor> kSorok = {
     {"A 7 2147483648 5", "A|7|2147483647|22"},
     {"A 7 -2147483649 5", "A|7|-2147483648|22"},
     {"A 7 99999999999999999999999 5", "A|7|2147483647|22"},
+    // 2^64 + 1: a 64-bit accumulator that wraps would read 1.
+    {"A 7 18446744073709551617 5", "A|7|2147483647|22"},
+    {"A 7 -18446744073709551617 5", "A|7|-2147483648|22"},
     {"A 7 2147483647 -2147483648", "A|7|2147483647|-2147483648"},
     {"A 7 -2147483648 5", "A|7|-2147483648|5"},
     {"A 7 -21474836480 5", "A|7|-2147483648|22"},
@@ -281,6 +284,16 @@ TEST_P(SorTest, ExtractionMatchesStandardStreams) {
   EXPECT_EQ(maradek(s1), maradek(s2));
 }
 
+// A stream already at its end extracts nothing, as a sentry that fails.
+TEST(Extraction, StreamAtItsEndTakesNothing) {
+  RepJarat sajat{"P", "D", 11, 22};
+  std::istringstream s1("A 7 1 2");
+  s1.setstate(std::ios::eofbit);
+  s1 >> sajat;
+  EXPECT_EQ(Leir(sajat), "P|D|11|22");
+  EXPECT_EQ(s1.rdstate(), std::ios::eofbit | std::ios::failbit);
+}
+
 std::string SorNev(const ::testing::TestParamInfo<Sor>& info) {
   std::string nev;
   for (unsigned char c : info.param.sor) nev += std::isalnum(c) ? static_cast<char>(c) : '_';
@@ -288,5 +301,94 @@ std::string SorNev(const ::testing::TestParamInfo<Sor>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sorok, SorTest, ::testing::ValuesIn(kSorok), SorNev);
+
+// Every data file of up to kHossz bytes over an alphabet with one byte of
+// each kind the line rules tell apart: a letter, a digit, the two signs,
+// space, tab, CR, LF, and 0x1A, which a Windows text stream takes for the
+// end of the file. Each is read at several block sizes and compared with a
+// plain reader: getline, the CR rule, and a fresh istringstream per line.
+#ifdef JARATOK_SANITIZE
+constexpr int kHossz = 5;  // the sanitizers make each file some ten times slower
+#else
+constexpr int kHossz = 6;
+#endif
+constexpr char kAbece[] = {'A', '7', '-', '+', ' ', '\t', '\r', '\n', '\x1a'};
+
+// The records a plain reader makes of adatok, one a line, then "EOF:" and
+// the record as the end of the file leaves it.
+void Sima(const std::string& adatok, std::string& ki) {
+  std::istringstream be(adatok);
+  RepJarat rec{"P", "D", 11, 22};
+  for (std::string sor; std::getline(be, sor);) {
+    // Without eof the line ended at an LF, and a CR before it goes with it.
+    if (!be.eof() && !sor.empty() && sor.back() == '\r') sor.pop_back();
+    if (sor.empty()) {
+      rec.Jaratszam = " ";
+    } else {
+      std::istringstream ss(sor);
+      ss >> rec.Jaratszam >> rec.Datum >> rec.Maxhely >> rec.Utasszam;
+    }
+    ki += Leir(rec) + '\n';
+  }
+  ki += "EOF:" + Leir(rec);
+}
+
+// The same through x, which reads eszkoz.
+void Sajat(Infile& x, Memoria& eszkoz, const std::string& adatok, std::string& ki) {
+  eszkoz.tartalom = adatok;
+  x.Nyit("Adatok.txt");
+  RepJarat rec{"P", "D", 11, 22};
+  // A file of n bytes has at most n + 1 lines; more would be a fault.
+  for (std::size_t i = 0; i <= adatok.size() + 1; ++i) {
+    Statusz sf = abnorm;
+    x.Read(rec, sf);
+    if (sf == abnorm) break;
+    ki += Leir(rec) + '\n';
+  }
+  ki += "EOF:" + Leir(rec);
+  x.Zar();
+}
+
+TEST(InfileKisFajlok, EveryShortFileReadsAsAPlainReaderReadsIt) {
+  const std::size_t blokkok[] = {1, 2, Infile::kBlokkmeret};
+  Memoria eszkozok[std::size(blokkok)];
+  std::vector<std::unique_ptr<Infile>> olvasok;
+  for (std::size_t i = 0; i < std::size(blokkok); ++i) {
+    olvasok.push_back(std::make_unique<Infile>(eszkozok[i], blokkok[i]));
+  }
+  int hibak = 0;
+  long fajlok = 0;
+  std::string adatok;
+  std::string vart;
+  std::string kapott;
+  for (int hossz = 0; hossz <= kHossz && hibak < 5; ++hossz) {
+    // Counts in base 9 through every file of this length.
+    std::vector<std::size_t> jegyek(static_cast<std::size_t>(hossz), 0);
+    for (bool tovabb = true; tovabb && hibak < 5; ++fajlok) {
+      adatok.clear();
+      for (std::size_t j : jegyek) adatok += kAbece[j];
+      vart.clear();
+      Sima(adatok, vart);
+      for (std::size_t i = 0; i < std::size(blokkok); ++i) {
+        kapott.clear();
+        Sajat(*olvasok[i], eszkozok[i], adatok, kapott);
+        if (kapott != vart) {
+          ++hibak;
+          ADD_FAILURE() << "file " << ::testing::PrintToString(adatok) << ", block size "
+                        << blokkok[i] << "\nexpected: " << vart << "\n     got: " << kapott;
+        }
+      }
+      tovabb = false;
+      for (std::size_t& j : jegyek) {
+        if (++j < std::size(kAbece)) {
+          tovabb = true;
+          break;
+        }
+        j = 0;
+      }
+    }
+  }
+  EXPECT_EQ(hibak, 0) << "after " << fajlok << " files";
+}
 
 }  // namespace

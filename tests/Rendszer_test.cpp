@@ -91,6 +91,53 @@ TEST(Kimenet, FailedWriteIsReportedAndDropped) {
   EXPECT_EQ(ki.Osszes(), "ok\n");
 }
 
+std::vector<std::size_t> Meretek(const Hamis& ki) {
+  std::vector<std::size_t> m;
+  for (const std::string& i : ki.irasok) m.push_back(i.size());
+  return m;
+}
+
+// A piece that exactly fills what is left of the buffer waits in it; one
+// byte more sends what the buffer holds first.
+TEST(Kimenet, PieceThatFillsTheBufferWaitsInIt) {
+  constexpr std::size_t kMeret = Kimenet::kMeret;
+  using Meretek_t = std::vector<std::size_t>;
+  for (std::size_t tobb : {0, 1}) {
+    Hamis ki;
+    std::ostream os(&ki);
+    os << "Hello\n" << std::string(kMeret - 6 + tobb, 'x') << std::flush;
+    const Meretek_t vart = tobb == 0 ? Meretek_t{kMeret} : Meretek_t{6, kMeret - 5};
+    EXPECT_EQ(Meretek(ki), vart);
+    EXPECT_EQ(ki.Osszes(), "Hello\n" + std::string(kMeret - 6 + tobb, 'x'));
+  }
+}
+
+TEST(Kimenet, ByteAfterAFullBufferWaitsInTheEmptiedBuffer) {
+  Hamis ki;
+  std::ostream os(&ki);
+  os << std::string(Kimenet::kMeret, 'x');
+  os.put('y');
+  EXPECT_EQ(Meretek(ki), std::vector<std::size_t>{Kimenet::kMeret});
+  os.flush();
+  EXPECT_TRUE(os.good());
+  EXPECT_EQ(ki.Osszes(), std::string(Kimenet::kMeret, 'x') + "y");
+
+  Hamis hibas;
+  hibas.hibas = 0;
+  std::ostream os2(&hibas);
+  os2 << std::string(Kimenet::kMeret, 'x');
+  os2.put('y');
+  EXPECT_TRUE(os2.bad());
+}
+
+TEST(Kimenet, FailedWriteOfAPieceLongerThanTheBufferIsReported) {
+  Hamis ki;
+  ki.hibas = 0;
+  std::ostream os(&ki);
+  os << std::string(3 * Kimenet::kMeret, 'x');
+  EXPECT_TRUE(os.bad());
+}
+
 TEST(KimenetDeathTest, FailedTraceWriteEndsTheRun) {
   Mappa mappa;
   const auto fut = [&mappa] {
