@@ -14,7 +14,7 @@ constexpr int kVege = std::char_traits<char>::eof();
 // locale. A table, because every byte of every line is looked up.
 constexpr std::array<bool, 256> kUres = [] {
   std::array<bool, 256> t{};
-  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[c] = true;
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = true;
   return t;
 }();
 
@@ -30,7 +30,7 @@ bool Szamjegy(int c) { return static_cast<unsigned>(c - '0') <= 9; }
 // Any stream's buffer.
 class Folyam {
  public:
-  explicit Folyam(std::streambuf& sb) : sb(sb), c(sb.sgetc()) {}
+  explicit Folyam(std::streambuf& puffer) : sb(puffer), c(puffer.sgetc()) {}
   int Peek() const { return c; }
   void Lep() { c = sb.snextc(); }
   void Szo(std::string& t) {
@@ -116,7 +116,7 @@ std::istream& operator>>(std::istream& s, RepJarat& rp) {
 // at the end of the file, and runs on across block boundaries.
 class Infile::Forras {
  public:
-  explicit Forras(Infile& x) : x(x) {}
+  explicit Forras(Infile& be) : x(be) {}
   int Peek() {
     if (!x.Van() || *x.eleje == '\n') return kVege;
     return static_cast<unsigned char>(*x.eleje);
@@ -160,8 +160,8 @@ void Infile::Read(RepJarat& df, Statusz& sf) {
     df.Jaratszam.assign(1, ' ');
     return;
   }
-  Forras f(*this);
-  Mezok(f, df);
+  Forras sor(*this);
+  Mezok(sor, df);
   SorVege();
 }
 
@@ -197,7 +197,8 @@ bool Infile::UresSor() {
 
 void Infile::SorVege() {
   while (Van()) {
-    const auto* lf = static_cast<const char*>(std::memchr(eleje, '\n', vege - eleje));
+    const auto* lf =
+        static_cast<const char*>(std::memchr(eleje, '\n', static_cast<std::size_t>(vege - eleje)));
     if (lf != nullptr) {
       eleje = lf + 1;
       return;

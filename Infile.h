@@ -36,7 +36,7 @@ enum Statusz : std::int32_t { norm = 0, abnorm = 1 };
 // whole: nothing after its line end is waited for.
 class Infile {
  public:
-  static constexpr std::size_t kBlokkmeret = 64 * 1024;
+  static constexpr std::size_t kBlokkmeret = std::size_t{64} * 1024;
 
   // blokkmeret is the most bytes read from the file at a time.
   explicit Infile(std::size_t blokkmeret = kBlokkmeret);

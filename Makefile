@@ -19,8 +19,14 @@ cmake_build = mkdir -p $(1) && \
 # folder and names it.
 cpack_in = cd $(1) && $(call quiet,cpack.log,cpack) && ls $(CURDIR)/$(1)/*.$(2)
 
+# The program's own sources, and every C++ file of the repository.
+SOURCES = main.cpp Infile.cpp Felsorolo.cpp Rendszer.cpp
+CXX_FILES = $(wildcard *.cpp *.h tests/*.cpp tests/*.h fuzz/*.cpp bench/*.cpp)
+# Warnings the program's own code is kept clean of, beyond the build's own.
+LINT_WARNINGS = -Wshadow -Wconversion -Wsign-conversion -Werror
+
 .PHONY: all build run install package package-windows test test-sanitize test-libcxx \
-  test-windows fuzz clean
+  test-windows fuzz lint coverage clean
 
 all: build
 
@@ -78,6 +84,29 @@ fuzz:
 	build-fuzz/fuzz/fuzz_record -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
 
+# clang-format and clang-tidy (.clang-tidy) on the code, and the program built
+# by clang++ and g++ with LINT_WARNINGS; any finding fails.
+lint:
+	clang-format --dry-run -Werror $(CXX_FILES)
+	@$(call cmake_build,build-lint,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	  "-DCMAKE_CXX_FLAGS=$(LINT_WARNINGS)",jaratok)
+	clang-tidy -p build-lint --quiet $(SOURCES)
+	@$(call cmake_build,build-lint-gcc,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=g++ "-DCMAKE_CXX_FLAGS=$(LINT_WARNINGS)",jaratok)
+
+GCOVR = gcovr --root . --object-directory build-coverage --exclude-directories '.*CompilerId.*' \
+  $(addprefix --filter ,$(SOURCES) $(SOURCES:.cpp=.h)) --exclude-throw-branches
+# Line and branch coverage of the program's sources by every test, as a table
+# here and as pages in build-coverage/coverage.html. Needs gcovr.
+coverage:
+	@$(call cmake_build,build-coverage,-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
+	  -DCMAKE_EXE_LINKER_FLAGS=--coverage)
+	@find build-coverage -name '*.gcda' -delete
+	@$(call quiet,build-coverage/ctest.log,ctest --test-dir build-coverage --parallel 2)
+	$(GCOVR) --txt --print-summary --html-details build-coverage/coverage.html
+	$(GCOVR) --txt --branches
+
 clean:
 	rm -rf $(BUILD) build-test build-sanitize build-libcxx build-windows build-windows-package \
-	  build-fuzz build-bench
+	  build-fuzz build-bench build-lint build-lint-gcc build-coverage

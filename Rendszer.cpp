@@ -14,12 +14,14 @@
 #include <cerrno>
 #endif
 
+#ifdef _WIN32
 namespace {
 
 // The most one call of the Windows C library reads or writes.
 constexpr std::size_t kWindowsHatar = 0x40000000;
 
 }  // namespace
+#endif
 
 Fajl::~Fajl() { Fajl::Zar(); }
 

@@ -43,7 +43,7 @@ class Fajl {
 // per line. On Windows the output is text: a line end leaves as CR LF.
 class Kimenet : public std::streambuf {
  public:
-  static constexpr std::size_t kMeret = 64 * 1024;  // bytes the buffer holds
+  static constexpr std::size_t kMeret = std::size_t{64} * 1024;  // bytes the buffer holds
 
   Kimenet();
   Kimenet(const Kimenet&) = delete;
