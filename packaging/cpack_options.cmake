@@ -1,0 +1,13 @@
+# Read by cpack as it makes a package. Packages are reproducible: every
+# timestamp in them is SOURCE_DATE_EPOCH, which, when the caller has not set
+# it, is the time of the last commit, or a fixed time outside git.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git log -1 --format=%ct
+                  WORKING_DIRECTORY "@CMAKE_CURRENT_SOURCE_DIR@"
+                  OUTPUT_VARIABLE _epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE _git ERROR_QUIET)
+  if(NOT _git EQUAL 0 OR NOT _epoch MATCHES "^[0-9]+$")
+    set(_epoch @JARATOK_FALLBACK_EPOCH@)
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${_epoch}")
+endif()
