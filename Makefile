@@ -2,6 +2,8 @@
 # example data; `make test` builds and runs every test. Build output goes to
 # build.log in each build folder and is shown only when a step fails.
 BUILD ?= build
+# Compilers and tests run at a time: one for each core unless told otherwise.
+JOBS ?= $(shell getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 MINGW ?= x86_64-w64-mingw32
 # A static Windows build with MinGW-w64, its tests run under wine.
@@ -14,10 +16,11 @@ quiet = $(2) >$(1) 2>&1 || { cat $(1); echo "failed: see $(1)"; exit 1; }
 # $(call cmake_build,folder,options[,target]): configures and builds, quietly.
 cmake_build = mkdir -p $(1) && \
   $(call quiet,$(1)/build.log,cmake --log-level=WARNING -S . -B $(1) $(2)) && \
-  $(call quiet,$(1)/build.log,cmake --build $(1) --parallel $(if $(3),--target $(3)))
+  $(call quiet,$(1)/build.log,cmake --build $(1) --parallel $(JOBS) $(if $(3),--target $(3)))
 # $(call cpack_in,folder,extension): makes the package of a configured build
-# folder and names it.
-cpack_in = cd $(1) && $(call quiet,cpack.log,cpack) && ls $(CURDIR)/$(1)/*.$(2)
+# folder and names it. Under umask 022, so that the files cpack writes and
+# puts into the package have the same modes whatever the caller's umask.
+cpack_in = cd $(1) && umask 022 && $(call quiet,cpack.log,cpack) && ls $(CURDIR)/$(1)/*.$(2)
 
 # The program's own sources, and every C++ file of the repository.
 SOURCES = main.cpp Infile.cpp Felsorolo.cpp Rendszer.cpp
@@ -51,19 +54,19 @@ package-windows:
 
 test:
 	@$(call cmake_build,build-test,-DCMAKE_BUILD_TYPE=Release)
-	ctest --test-dir build-test --output-on-failure --parallel 2
+	ctest --test-dir build-test --output-on-failure --parallel $(JOBS)
 
 # The program and every test under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	@$(call cmake_build,build-sanitize,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DJARATOK_SANITIZE=ON)
-	ctest --test-dir build-sanitize --output-on-failure --parallel 2
+	ctest --test-dir build-sanitize --output-on-failure --parallel $(JOBS)
 
 # The program and every test with clang++ and libc++, the library of macOS;
 # GoogleTest is built from source for it.
 test-libcxx:
 	@$(call cmake_build,build-libcxx,-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS=-stdlib=libc++)
-	ctest --test-dir build-libcxx --output-on-failure --parallel 2
+	ctest --test-dir build-libcxx --output-on-failure --parallel $(JOBS)
 
 # The program and every test cross-built for Windows and run under wine, in a
 # prefix of the build folder's own. The test binary starts once: each start
@@ -103,7 +106,7 @@ coverage:
 	@$(call cmake_build,build-coverage,-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
 	  -DCMAKE_EXE_LINKER_FLAGS=--coverage)
 	@find build-coverage -name '*.gcda' -delete
-	@$(call quiet,build-coverage/ctest.log,ctest --test-dir build-coverage --parallel 2)
+	@$(call quiet,build-coverage/ctest.log,ctest --test-dir build-coverage --parallel $(JOBS))
 	$(GCOVR) --txt --print-summary --html-details build-coverage/coverage.html
 	$(GCOVR) --txt --branches
 
