@@ -1,14 +1,14 @@
 #include "Rendszer.h"
 
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
 #else
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
