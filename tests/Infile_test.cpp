@@ -10,15 +10,11 @@
 
 #include "Mappa.h"
 #include "Memoria.h"
+#include "Olvasok.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-std::string Leir(const RepJarat& r) {
-  return r.Jaratszam + "|" + r.Datum + "|" + std::to_string(r.Maxhely) + "|" +
-         std::to_string(r.Utasszam);
-}
 
 class InfileTest : public ::testing::Test {
  protected:
@@ -305,49 +301,14 @@ INSTANTIATE_TEST_SUITE_P(Sorok, SorTest, ::testing::ValuesIn(kSorok), SorNev);
 // Every data file of up to kHossz bytes over an alphabet with one byte of
 // each kind the line rules tell apart: a letter, a digit, the two signs,
 // space, tab, CR, LF, and 0x1A, which a Windows text stream takes for the
-// end of the file. Each is read at several block sizes and compared with a
-// plain reader: getline, the CR rule, and a fresh istringstream per line.
+// end of the file. Each is read at several block sizes and compared with the
+// plain reader.
 #ifdef JARATOK_SANITIZE
 constexpr int kHossz = 5;  // the sanitizers make each file some ten times slower
 #else
 constexpr int kHossz = 6;
 #endif
 constexpr char kAbece[] = {'A', '7', '-', '+', ' ', '\t', '\r', '\n', '\x1a'};
-
-// The records a plain reader makes of adatok, one a line, then "EOF:" and
-// the record as the end of the file leaves it.
-void Sima(const std::string& adatok, std::string& ki) {
-  std::istringstream be(adatok);
-  RepJarat rec{"P", "D", 11, 22};
-  for (std::string sor; std::getline(be, sor);) {
-    // Without eof the line ended at an LF, and a CR before it goes with it.
-    if (!be.eof() && !sor.empty() && sor.back() == '\r') sor.pop_back();
-    if (sor.empty()) {
-      rec.Jaratszam = " ";
-    } else {
-      std::istringstream ss(sor);
-      ss >> rec.Jaratszam >> rec.Datum >> rec.Maxhely >> rec.Utasszam;
-    }
-    ki += Leir(rec) + '\n';
-  }
-  ki += "EOF:" + Leir(rec);
-}
-
-// The same through x, which reads eszkoz.
-void Sajat(Infile& x, Memoria& eszkoz, const std::string& adatok, std::string& ki) {
-  eszkoz.tartalom = adatok;
-  x.Nyit("Adatok.txt");
-  RepJarat rec{"P", "D", 11, 22};
-  // A file of n bytes has at most n + 1 lines; more would be a fault.
-  for (std::size_t i = 0; i <= adatok.size() + 1; ++i) {
-    Statusz sf = abnorm;
-    x.Read(rec, sf);
-    if (sf == abnorm) break;
-    ki += Leir(rec) + '\n';
-  }
-  ki += "EOF:" + Leir(rec);
-  x.Zar();
-}
 
 TEST(InfileKisFajlok, EveryShortFileReadsAsAPlainReaderReadsIt) {
   const std::size_t blokkok[] = {1, 2, Infile::kBlokkmeret};

@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "Rendszer.h"
 
-// A data file in memory as the read device. Every name opens, unless
-// nyithato is false. Each read hands over at most darab bytes, the read
-// numbered hibas (from 0) fails, and a closed device reads nothing, as a
-// closed file does.
+// A data file in memory as the read device. Every name opens. Each read hands
+// over at most darab bytes, the read numbered hibas (from 0) fails, and a
+// closed device reads nothing, as a closed file does.
 class Memoria : public Fajl {
  public:
   explicit Memoria(std::string adatok = "") : tartalom(std::move(adatok)) {}
@@ -19,16 +19,15 @@ class Memoria : public Fajl {
   std::string tartalom;
   std::size_t darab = std::numeric_limits<std::size_t>::max();
   std::size_t hibas = std::numeric_limits<std::size_t>::max();
-  bool nyithato = true;
 
   bool nyitva = false;
   int zarasok = 0;  // closes of an open device
   std::size_t olvasasok = 0;
 
   bool Nyit(const std::string& /*nev*/) override {
-    nyitva = nyithato;
+    nyitva = true;
     pos = 0;
-    return nyitva;
+    return true;
   }
 
   std::ptrdiff_t Olvas(char* p, std::size_t n) override {
