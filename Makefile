@@ -11,6 +11,15 @@ WINDOWS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
   -DCMAKE_C_COMPILER=$(MINGW)-gcc-posix -DCMAKE_CXX_COMPILER=$(MINGW)-g++-posix \
   -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR=wine
 
+# A cross build for the Debian architecture ARCH (i386, armhf, arm64, s390x,
+# ...) with Debian's cross compiler, its programs run under qemu-user.
+CROSS = $(shell dpkg-architecture -a$(ARCH) -qDEB_HOST_GNU_TYPE 2>/dev/null)
+CROSS_CPU = $(shell dpkg-architecture -a$(ARCH) -qDEB_HOST_GNU_CPU 2>/dev/null)
+QEMU = qemu-$(patsubst i686,i386,$(patsubst powerpc64le,ppc64le,$(CROSS_CPU)))-static
+CROSS_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
+  -DCMAKE_SYSTEM_PROCESSOR=$(CROSS_CPU) -DCMAKE_CXX_COMPILER=$(CROSS)-g++ \
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=$(QEMU);-L;/usr/$(CROSS)" -DCMAKE_EXE_LINKER_FLAGS=-static
+
 # $(call quiet,log,command): runs command with its output in log, shown on failure.
 quiet = $(2) >$(1) 2>&1 || { cat $(1); echo "failed: see $(1)"; exit 1; }
 # $(call cmake_build,folder,options[,target]): configures and builds, quietly.
@@ -29,7 +38,7 @@ CXX_FILES = $(wildcard *.cpp *.h tests/*.cpp tests/*.h fuzz/*.cpp bench/*.cpp)
 LINT_WARNINGS = -Wshadow -Wconversion -Wsign-conversion -Werror
 
 .PHONY: all build run install package package-windows test test-sanitize test-libcxx \
-  test-windows fuzz lint coverage clean
+  test-windows test-cross fuzz lint coverage clean
 
 all: build
 
@@ -79,6 +88,14 @@ test-windows:
 	WINEPREFIX=$(CURDIR)/build-windows/wineprefix WINEDEBUG=-all \
 	  ctest --test-dir build-windows --output-on-failure
 
+# The program and every test cross-built for ARCH and run under qemu-user.
+test-cross:
+	@test -n "$(CROSS)" || { echo "usage: make test-cross ARCH=i386 (or armhf, arm64, s390x, ...)"; exit 1; }
+	@command -v $(CROSS)-g++ >/dev/null || { echo "needs $(CROSS)-g++: install g++-$(CROSS)"; exit 1; }
+	@command -v $(QEMU) >/dev/null || { echo "needs $(QEMU): install qemu-user-static"; exit 1; }
+	@$(call cmake_build,build-cross-$(ARCH),$(CROSS_OPTIONS))
+	ctest --test-dir build-cross-$(ARCH) --output-on-failure
+
 # Runs fuzz_record from the committed seeds for FUZZ_SECONDS; new inputs it
 # finds go to build-fuzz/corpus, a finding to build-fuzz/.
 fuzz:
@@ -112,4 +129,4 @@ coverage:
 
 clean:
 	rm -rf $(BUILD) build-test build-sanitize build-libcxx build-windows build-windows-package \
-	  build-fuzz build-bench build-lint build-lint-gcc build-coverage
+	  build-fuzz build-bench build-lint build-lint-gcc build-coverage build-cross-*

@@ -9,9 +9,15 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+// A data file may be larger than 2 GiB, also on 32-bit systems, where only
+// 64-bit offsets (-D_FILE_OFFSET_BITS=64, set by the build) let open take it.
+static_assert(sizeof(off_t) >= 8,
+              "the data file needs 64-bit file offsets: build with -D_FILE_OFFSET_BITS=64");
 #endif
 
 #ifdef _WIN32
@@ -28,9 +34,11 @@ Fajl::~Fajl() { Fajl::Zar(); }
 bool Fajl::Nyit(const std::string& nev) {
   Fajl::Zar();
 #ifdef _WIN32
-  // Binary mode: the line rules are the program's own. A directory does not
-  // open here.
-  fd = _open(nev.c_str(), _O_RDONLY | _O_BINARY);
+  // Binary mode: the line rules are the program's own; and not inherited by
+  // programs started later, as O_CLOEXEC below. A directory does not
+  // open here. _read reads on from the position Windows keeps for the file,
+  // which is 64-bit: files past 4 GiB are read whole.
+  fd = _open(nev.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 #else
   do {
     fd = ::open(nev.c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <iostream>
 #include <new>
+#include <stdexcept>
 
 #include "Felsorolo.h"
 #include "Rendszer.h"
@@ -49,6 +50,9 @@ int main() {
     statusz = Futtat();
   } catch (const std::bad_alloc&) {
     // A record grows with its line; a line without end can take all memory.
+    std::cerr << "Nincs eleg memoria\n";
+  } catch (const std::length_error&) {
+    // Or outgrow the longest string there can be, 2 GiB on 32-bit systems.
     std::cerr << "Nincs eleg memoria\n";
   }
   std::cout.rdbuf(eredeti);

@@ -2,12 +2,15 @@
 // standard output, standard error and exit status exactly.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,24 +57,45 @@ std::string Szoveg(const std::string& s) {
 #endif
 }
 
+// The program as a shell starts it: through the emulator in a cross build.
+std::string ProgramParancs() {
+#ifdef JARATOK_EMULATOR
+  return JARATOK_EMULATOR " " + Idezve(JARATOK_BIN);
+#else
+  return Idezve(JARATOK_BIN);
+#endif
+}
+
+// How a run is started, beyond the folder.
+struct Inditas {
+  std::string ki;            // where standard output goes; captured if empty
+  std::string korlat = ":";  // POSIX: a shell command run first, in the program's process
+  bool stdinZarva = false;   // POSIX: standard input closed, not /dev/null
+  // POSIX: seconds after which a run that has not ended counts as hung and
+  // is killed. Most runs here take well under one, also under an emulator.
+  int hatarido = 10;
+};
+
 // Runs the program in dir through the shell, with "ignored Adatok2.txt" as
-// arguments. Standard output goes to stdoutTo if given, else it is captured.
-// On POSIX systems korlat is a shell command run before the program, in its
-// process, and a program that hangs is killed after a minute.
-Futas Futtat(const Mappa& dir, const std::string& stdoutTo = "", const std::string& korlat = ":") {
+// arguments.
+Futas Futtat(const Mappa& dir, const Inditas& i = {}) {
   const fs::path out = dir.Ut() / "stdout";
   const fs::path err = dir.Ut() / "stderr";
-  const std::string cel = stdoutTo.empty() ? Idezve(out) : stdoutTo;
+  const std::string cel = i.ki.empty() ? Idezve(out) : i.ki;
   const std::string program =
-      Idezve(JARATOK_BIN) + " ignored Adatok2.txt > " + cel + " 2> " + Idezve(err);
+      ProgramParancs() + " ignored Adatok2.txt > " + cel + " 2> " + Idezve(err);
 #ifdef _WIN32
-  (void)korlat;
   // cmd.exe drops the first and the last quote of the line.
   const std::string parancs = "\"cd /d " + Idezve(dir.Ut()) + " && " + program + " < NUL\"";
 #else
-  const std::string parancs = "cd " + Idezve(dir.Ut()) + " && { (" + korlat + " && exec " +
-                              program + " < /dev/null) & p=$!; (sleep 60; kill -9 $p) & w=$!; " +
-                              "wait $p; s=$?; kill $w; exit $s; } > /dev/null 2>&1";
+  // The guard kills a hung program; killed itself once the program has
+  // ended, it takes its sleep with it, so that no process outlives the run.
+  const std::string parancs = "cd " + Idezve(dir.Ut()) + " && { (" + i.korlat + " && exec " +
+                              program + (i.stdinZarva ? " <&-" : " < /dev/null") + ") & p=$!; " +
+                              "(trap 'kill $s 2>/dev/null; wait $s; exit 0' TERM; sleep " +
+                              std::to_string(i.hatarido) +
+                              " & s=$!; wait $s; kill -9 $p) & w=$!; " +
+                              "wait $p; st=$?; kill $w; wait $w; exit $st; } > /dev/null 2>&1";
 #endif
   const int st = std::system(parancs.c_str());
   Futas f;
@@ -80,7 +105,7 @@ Futas Futtat(const Mappa& dir, const std::string& stdoutTo = "", const std::stri
   // The shell gives 128 + the signal for a program a signal ended.
   if (st != -1 && WIFEXITED(st)) f.status = WEXITSTATUS(st);
 #endif
-  if (stdoutTo.empty()) f.out = Tartalom(out);
+  if (i.ki.empty()) f.out = Tartalom(out);
   f.err = Tartalom(err);
   return f;
 }
@@ -98,6 +123,7 @@ struct Eset {
   std::string ki;
   std::string hiba;
   int statusz;
+  bool stdinZarva = false;  // run with standard input closed (POSIX only)
 };
 
 void PrintTo(const Eset& e, std::ostream* os) { *os << e.nev; }
@@ -123,6 +149,9 @@ const std::vector<Eset> kEsetek = {
      "", 0},
     {"TraceLinesLongerThanAnyBuffer", Fajl::kAdatok, kHosszu + " 1 100 10\n\n",
      "Hello world!\n ," + kHosszu + "\n , \n" + Eredmeny(1), "", 0},
+    // The data file then opens as descriptor 0, which is no failure.
+    {"ClosedStandardInput", Fajl::kAdatok, "A 1 100 40\n\n",
+     "Hello world!\n ,A\n , \n" + Eredmeny(1), "", 0, true},
     {"MissingFile", Fajl::kNincs, "", "Hello world!\n", "Hibas fajlnev\n", 1},
     // A directory opens on POSIX systems, and its first read fails.
     {"UnreadableFileIsNoCount", Fajl::kKonyvtar, "", "Hello world!\n", "Hibas fajlnev\n", 1},
@@ -132,10 +161,15 @@ class Program : public ::testing::TestWithParam<Eset> {};
 
 TEST_P(Program, OutputErrorsAndStatus) {
   const Eset& e = GetParam();
+#ifdef _WIN32
+  if (e.stdinZarva) GTEST_SKIP() << "cmd.exe cannot start a program with standard input closed";
+#endif
   Mappa dir;
   if (e.fajl == Fajl::kAdatok) dir.Ir("Adatok.txt", e.adatok);
   if (e.fajl == Fajl::kKonyvtar) fs::create_directory(dir.Ut() / "Adatok.txt");
-  const Futas f = Futtat(dir);
+  Inditas i;
+  i.stdinZarva = e.stdinZarva;
+  const Futas f = Futtat(dir, i);
   EXPECT_EQ(f.out, Szoveg(e.ki));
   EXPECT_EQ(f.err, Szoveg(e.hiba));
   EXPECT_EQ(f.status, e.statusz);
@@ -144,11 +178,37 @@ TEST_P(Program, OutputErrorsAndStatus) {
 INSTANTIATE_TEST_SUITE_P(Esetek, Program, ::testing::ValuesIn(kEsetek),
                          [](const auto& info) { return info.param.nev; });
 
+// Writes Adatok.txt as eleje, then zero bytes up to offset hossz, then vege. The
+// zeros are a hole that takes no disk space where the file system allows.
+void NagyFajl(const Mappa& dir, const std::string& eleje, std::uint64_t hossz,
+              const std::string& vege) {
+  std::ofstream f(dir.Ut() / "Adatok.txt", std::ios::binary);
+  f << eleje;
+  f.seekp(static_cast<std::streamoff>(hossz));
+  f << vege;
+}
+
+// On a 32-bit system a flight number cannot grow past 2 GiB, the longest
+// string there can be: that is running out of memory too.
+TEST(ProgramOutput, FlightNumberLongerThanAnyStringIsOutOfMemory) {
+  if (std::string().max_size() > std::uint64_t{1} << 32) {
+    GTEST_SKIP() << "std::string::max_size() is beyond any file a test can write";
+  }
+  Mappa dir;
+  NagyFajl(dir, "A", std::string().max_size(), "Z");
+  Inditas i;
+  i.hatarido = 60;  // 2 GiB to read, some ten seconds under an emulator
+  const Futas f = Futtat(dir, i);
+  EXPECT_EQ(f.out, Szoveg("Hello world!\n"));
+  EXPECT_EQ(f.err, Szoveg("Nincs eleg memoria\n"));
+  EXPECT_EQ(f.status, 1);
+}
+
 TEST(ProgramOutput, FailedOutputIsAnError) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   Mappa dir;
   dir.Ir("Adatok.txt", "A 1 100 40\n\n");
-  const Futas f = Futtat(dir, "/dev/full");
+  const Futas f = Futtat(dir, {"/dev/full"});
   EXPECT_EQ(f.err, "Irasi hiba\n");
   EXPECT_EQ(f.status, 1);
 }
@@ -170,7 +230,7 @@ TEST(ProgramOutput, FailedResultWriteIsAnError) {
   // Output: the greeting (13 bytes), " ,<flight>\n" and " , \n".
   const std::string jarat(hatar - 13 - 3 - 4, 'J');
   dir.Ir("Adatok.txt", jarat + " 1 100 40\n\n");
-  const Futas f = Futtat(dir, "", korlat);
+  const Futas f = Futtat(dir, {"", korlat});
   EXPECT_EQ(f.out, "Hello world!\n ," + jarat + "\n , \n");
   EXPECT_EQ(f.err, "Irasi hiba\n");
   EXPECT_EQ(f.status, 1);
@@ -184,7 +244,7 @@ TEST(ProgramOutput, FailedGreetingEndsTheRunBeforeTheFileIsOpened) {
   Mappa dir;
   Fifo(dir);
   // Should the program open the FIFO, it waits there until it is killed.
-  const Futas f = Futtat(dir, "/dev/full");
+  const Futas f = Futtat(dir, {"/dev/full"});
   EXPECT_EQ(f.err, "Irasi hiba\n");
   EXPECT_EQ(f.status, 1);
 }
@@ -197,22 +257,32 @@ TEST(ProgramOutput, OutOfMemoryIsAnError) {
   GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
 #endif
   if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero on this system";
+#ifdef JARATOK_EMULATOR
+  GTEST_SKIP() << "ulimit -v would limit the emulator, which needs more than the program";
+#endif
   Mappa dir;
   // One line without end, and no whitespace to end its flight number.
   fs::create_symlink("/dev/zero", dir.Ut() / "Adatok.txt");
-  const Futas f = Futtat(dir, "", "ulimit -v 200000");
+  const Futas f = Futtat(dir, {"", "ulimit -v 200000"});
   EXPECT_EQ(f.out, "Hello world!\n");
   EXPECT_EQ(f.err, "Nincs eleg memoria\n");
   EXPECT_EQ(f.status, 1);
 }
 
-// Reads from fd until it has n bytes, the end, or ten seconds pass.
+// A wait for a pipe or a FIFO to move: seconds, long enough for a slow
+// machine or an emulator, short enough that a hang fails the test quickly.
+constexpr auto kVarakozas = std::chrono::seconds(5);
+
+// Reads from fd until it has n bytes, the end, or the wait is over.
 std::string Olvas(int fd, std::size_t n) {
+  const auto vege = std::chrono::steady_clock::now() + kVarakozas;
   std::string s;
   char puffer[4096];
   while (s.size() < n) {
+    const auto hatra = std::chrono::duration_cast<std::chrono::milliseconds>(
+        vege - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
+    if (hatra.count() <= 0 || poll(&p, 1, static_cast<int>(hatra.count())) <= 0) break;
     const ssize_t k = read(fd, puffer, std::min(sizeof puffer, n - s.size()));
     if (k <= 0) break;
     s.append(puffer, static_cast<std::size_t>(k));
@@ -220,27 +290,53 @@ std::string Olvas(int fd, std::size_t n) {
   return s;
 }
 
+// Opens the FIFO's writing end once a reader has opened the other, or gives
+// -1 when none has within the wait.
+int IroVeg(const fs::path& fifo) {
+  const auto vege = std::chrono::steady_clock::now() + kVarakozas;
+  for (;;) {
+    // Without a reader a non-blocking open fails at once (ENXIO).
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (std::chrono::steady_clock::now() > vege) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // The program running in dir on a FIFO Adatok.txt, its standard output a
-// pipe read through Olvas, and the FIFO's writer.
+// pipe read through Olvas, and the FIFO's writer. A program that does not
+// end when it should is killed.
 class FifoFutas {
  public:
   explicit FifoFutas(const Mappa& dir) : fifo(dir.Ut() / "Adatok.txt") {
     Fifo(dir);
-    const std::string parancs = "cd " + Idezve(dir.Ut()) + " && exec " + Idezve(JARATOK_BIN);
+    // The shell tells its process number, which exec hands to the program.
+    const std::string parancs =
+        "cd " + Idezve(dir.Ut()) + " && echo $$ && exec " + ProgramParancs();
     ki = popen(parancs.c_str(), "r");
+    if (ki == nullptr) return;
+    std::string sor;
+    for (std::string c; (c = ::Olvas(fileno(ki), 1)) != "\n" && !c.empty();) sor += c;
+    pid = std::atoi(sor.c_str());
   }
   ~FifoFutas() {
     if (adatok >= 0) close(adatok);
-    if (ki != nullptr) pclose(ki);
+    if (ki == nullptr) return;
+    // The test has failed before the end: the program may still wait.
+    if (pid > 0) kill(pid, SIGKILL);
+    pclose(ki);
   }
   FifoFutas(const FifoFutas&) = delete;
   FifoFutas& operator=(const FifoFutas&) = delete;
 
-  // The next n bytes of the program's output, or fewer after ten seconds.
+  // The next n bytes of the program's output, or fewer after the wait.
   std::string Olvas(std::size_t n) { return ki == nullptr ? "" : ::Olvas(fileno(ki), n); }
   // Sends s as the FIFO's writer, opening it the first time.
   bool Kuld(std::string_view s) {
-    if (adatok < 0) adatok = open(fifo.c_str(), O_WRONLY);
+    if (adatok < 0) adatok = IroVeg(fifo);
     return adatok >= 0 && write(adatok, s.data(), s.size()) == static_cast<ssize_t>(s.size());
   }
   // Closes the writer's end; returns the program's exit status once it has
@@ -248,12 +344,27 @@ class FifoFutas {
   int Vege(std::string& maradek, std::size_t n = 1000) {
     close(std::exchange(adatok, -1));
     maradek = Olvas(n);
+    // The program ends with its output; one whose output has not ended
+    // within the wait hangs, and is killed.
+    if (pid > 0 && !Vegig()) kill(pid, SIGKILL);
     return pclose(std::exchange(ki, nullptr));
   }
 
  private:
+  // Reads the output to its end; false if it has not ended within the wait.
+  bool Vegig() {
+    const auto vege = std::chrono::steady_clock::now() + kVarakozas;
+    while (!Olvas(4096).empty()) {
+      if (std::chrono::steady_clock::now() > vege) return false;
+    }
+    // Olvas also gives nothing when its own wait is over.
+    pollfd p{fileno(ki), POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+  }
+
   fs::path fifo;
   FILE* ki = nullptr;
+  pid_t pid = -1;
   int adatok = -1;
 };
 
