@@ -102,6 +102,7 @@ fuzz:
 	@$(call cmake_build,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DJARATOK_FUZZ=ON -DBUILD_TESTING=OFF)
 	mkdir -p build-fuzz/corpus
 	build-fuzz/fuzz/fuzz_record -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -dict=fuzz/fuzz_record.dict \
 	  -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
 
 # clang-format and clang-tidy (.clang-tidy) on the code, and the program built

@@ -112,6 +112,14 @@ TEST_F(InfileTest, ClosedOrNeverOpenedReadsNothing) {
   EXPECT_EQ(Olvas(), "EOF");
 }
 
+TEST_F(InfileTest, SecondNyitReadsTheNewFileFromItsStart) {
+  Ir("A 1 100 40\nB 2 50 10\n");
+  EXPECT_EQ(Olvas(), "A|1|100|40");
+  x->Nyit(mappa.Ir("Masik.txt", "C 3 30 3\n"));
+  EXPECT_EQ(Olvas(), "C|3|30|3");
+  EXPECT_EQ(Olvas(), "EOF");
+}
+
 // What the process writes to standard error before it ends; Windows ends
 // the line with CR LF.
 constexpr char kHibasFajl[] = "^Hibas fajlnev\r?\n$";
@@ -225,6 +233,11 @@ const std::vector<Sor> kSorok = {
     {"A 7 -100 +40", "A|7|-100|40"},
     {"A 7 -0 007", "A|7|0|7"},
     {"A 7 - 5", "A|7|0|22"},
+    // One sign at most: a second one is no digit.
+    {"A 7 +-5 3", "A|7|0|22"},
+    {"A 7 --1 3", "A|7|0|22"},
+    {"A 7 -+0 3", "A|7|0|22"},
+    {"A 7 5 +-3", "A|7|5|0"},
     {"A 7 +", "A|7|0|22"},
     {"A 7 0x10 5", "A|7|0|0"},
     {"A 7 1.5 2", "A|7|1|0"},
@@ -300,15 +313,16 @@ INSTANTIATE_TEST_SUITE_P(Sorok, SorTest, ::testing::ValuesIn(kSorok), SorNev);
 
 // Every data file of up to kHossz bytes over an alphabet with one byte of
 // each kind the line rules tell apart: a letter, a digit, the two signs,
-// space, tab, CR, LF, and 0x1A, which a Windows text stream takes for the
-// end of the file. Each is read at several block sizes and compared with the
-// plain reader.
-#ifdef JARATOK_SANITIZE
-constexpr int kHossz = 5;  // the sanitizers make each file some ten times slower
+// space, tab, CR, LF, 0x1A, which a Windows text stream takes for the end of
+// the file, 0xA0, which some locales take for whitespace, and 0xFF, which is
+// the end-of-file value when a signed char is taken for a byte. Each is read
+// at several block sizes and compared with the plain reader.
+#if defined(JARATOK_SANITIZE) || defined(JARATOK_EMULATOR)
+constexpr int kHossz = 5;  // the sanitizers and emulators make each file many times slower
 #else
 constexpr int kHossz = 6;
 #endif
-constexpr char kAbece[] = {'A', '7', '-', '+', ' ', '\t', '\r', '\n', '\x1a'};
+constexpr char kAbece[] = {'A', '7', '-', '+', ' ', '\t', '\r', '\n', '\x1a', '\xa0', '\xff'};
 
 TEST(InfileKisFajlok, EveryShortFileReadsAsAPlainReaderReadsIt) {
   const std::size_t blokkok[] = {1, 2, Infile::kBlokkmeret};
@@ -323,7 +337,7 @@ TEST(InfileKisFajlok, EveryShortFileReadsAsAPlainReaderReadsIt) {
   std::string vart;
   std::string kapott;
   for (int hossz = 0; hossz <= kHossz && hibak < 5; ++hossz) {
-    // Counts in base 9 through every file of this length.
+    // Counts in base 11 through every file of this length.
     std::vector<std::size_t> jegyek(static_cast<std::size_t>(hossz), 0);
     for (bool tovabb = true; tovabb && hibak < 5; ++fajlok) {
       adatok.clear();

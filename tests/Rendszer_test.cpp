@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <thread>
@@ -25,12 +30,16 @@ namespace {
 
 // Standard output on a fake device that keeps each write it is handed. It
 // takes at most legfeljebb bytes a call, and fails the call numbered hibas
-// (from 0); a write after the failure aborts the process.
+// (from 0), which it keeps as an empty write; the calls after it succeed
+// again, as on a socket that was full for a moment. With nulla it takes
+// nothing and reports 0 bytes, and being asked more than a thousand times
+// means the caller retries for ever: it aborts.
 class Hamis : public Kimenet {
  public:
   std::vector<std::string> irasok;
   std::size_t legfeljebb = std::numeric_limits<std::size_t>::max();
   std::size_t hibas = std::numeric_limits<std::size_t>::max();
+  bool nulla = false;
 
   std::string Osszes() const {
     std::string s;
@@ -40,10 +49,10 @@ class Hamis : public Kimenet {
 
  protected:
   std::ptrdiff_t Eszkoz(const char* p, std::size_t n) override {
-    if (irasok.size() > hibas) std::abort();
-    if (irasok.size() == hibas) {
+    if (irasok.size() > 1000 && nulla) std::abort();
+    if (irasok.size() == hibas || nulla) {
       irasok.emplace_back();
-      return -1;
+      return nulla ? 0 : -1;
     }
     irasok.emplace_back(p, std::min(n, legfeljebb));
     return static_cast<std::ptrdiff_t>(irasok.back().size());
@@ -97,18 +106,33 @@ std::vector<std::size_t> Meretek(const Hamis& ki) {
   return m;
 }
 
-// A piece that exactly fills what is left of the buffer waits in it; one
-// byte more sends what the buffer holds first.
+// A piece that exactly fills what is left of the buffer waits in it until
+// the flush; one byte more sends what the buffer holds first.
 TEST(Kimenet, PieceThatFillsTheBufferWaitsInIt) {
   constexpr std::size_t kMeret = Kimenet::kMeret;
   using Meretek_t = std::vector<std::size_t>;
-  for (std::size_t tobb : {0, 1}) {
+  struct {
+    std::string elotte;
+    std::size_t darab;
+    Meretek_t flushElott;
+    Meretek_t flushUtan;
+  } const esetek[] = {
+      {"", kMeret, {}, {kMeret}},
+      {"", kMeret + 1, {kMeret + 1}, {kMeret + 1}},
+      {"Hello\n", kMeret - 6, {}, {kMeret}},
+      {"Hello\n", kMeret - 5, {6}, {6, kMeret - 5}},
+      {"Hello\n", kMeret, {6}, {6, kMeret}},
+      {"Hello\n", kMeret + 1, {6, kMeret + 1}, {6, kMeret + 1}},
+  };
+  for (const auto& e : esetek) {
     Hamis ki;
     std::ostream os(&ki);
-    os << "Hello\n" << std::string(kMeret - 6 + tobb, 'x') << std::flush;
-    const Meretek_t vart = tobb == 0 ? Meretek_t{kMeret} : Meretek_t{6, kMeret - 5};
-    EXPECT_EQ(Meretek(ki), vart);
-    EXPECT_EQ(ki.Osszes(), "Hello\n" + std::string(kMeret - 6 + tobb, 'x'));
+    const std::string darab(e.darab, 'x');
+    os << e.elotte << darab;
+    EXPECT_EQ(Meretek(ki), e.flushElott) << e.elotte.size() << " + " << e.darab;
+    os << std::flush;
+    EXPECT_EQ(Meretek(ki), e.flushUtan) << e.elotte.size() << " + " << e.darab;
+    EXPECT_EQ(ki.Osszes(), e.elotte + darab);
   }
 }
 
@@ -138,67 +162,276 @@ TEST(Kimenet, FailedWriteOfAPieceLongerThanTheBufferIsReported) {
   EXPECT_TRUE(os.bad());
 }
 
-TEST(KimenetDeathTest, FailedTraceWriteEndsTheRun) {
-  Mappa mappa;
-  const auto fut = [&mappa] {
+// The device takes the first writes, a few bytes at a time, and fails a
+// later one: nothing after the failure reaches it, not even a long piece
+// that would go to it directly.
+TEST(Kimenet, NothingIsWrittenAfterAFailedWrite) {
+  for (std::size_t hibas : {0, 1, 3}) {
     Hamis ki;
-    ki.hibas = 1;  // the second trace line is lost
-    Atiranyit a(&ki);
-    Felsorol(mappa, "A 1 100 40\nB 1 100 40\nC 1 100 40\nD 1 100 40\n\n");
+    ki.legfeljebb = 4;
+    ki.hibas = hibas;
+    std::ostream os(&ki);
+    const std::string hosszu = "abcdefgh" + std::string(2 * Kimenet::kMeret, 'x');
+    os << "abcdefgh" << hosszu.substr(8) << "tail" << std::flush;
+    EXPECT_TRUE(os.bad()) << hibas;
+    EXPECT_EQ(ki.irasok.size(), hibas + 1) << hibas;
+    EXPECT_EQ(ki.Osszes(), hosszu.substr(0, 4 * hibas)) << hibas;
+  }
+}
+
+// A device that takes nothing, yet reports no error, is a failure too, and
+// not asked again and again.
+TEST(Kimenet, DeviceThatTakesNothingIsAFailure) {
+  Hamis ki;
+  ki.nulla = true;
+  std::ostream os(&ki);
+  os << "Hello world!\n" << std::flush;
+  EXPECT_TRUE(os.bad());
+}
+
+// The run ends at the first failed write of the trace, also when the write
+// that fails is that of a flight number longer than the buffer, which goes
+// to the device directly.
+TEST(KimenetDeathTest, FailedTraceWriteEndsTheRun) {
+  const std::string hosszu(70000, 'L');
+  struct {
+    std::string adatok;
+    std::size_t hibas;
+  } const esetek[] = {
+      // The second trace line is lost.
+      {"A 1 100 40\nB 1 100 40\nC 1 100 40\nD 1 100 40\n\n", 1},
+      // " ," leaves first, then the flight number alone, which is lost.
+      {hosszu + " 1 100 40\n\n", 1},
   };
-  EXPECT_EXIT(fut(), ::testing::ExitedWithCode(1), "^Irasi hiba\r?\n$");
+  for (const auto& e : esetek) {
+    Mappa mappa;
+    const auto fut = [&mappa, &e] {
+      Hamis ki;
+      ki.hibas = e.hibas;
+      Atiranyit a(&ki);
+      Felsorol(mappa, e.adatok);
+    };
+    EXPECT_EXIT(fut(), ::testing::ExitedWithCode(1), "^Irasi hiba\r?\n$") << e.adatok.size();
+  }
+}
+
+// A 32-bit program opens a file past 2 GiB only with 64-bit file offsets.
+TEST(Fajl, OpensAFilePast2GiB) {
+  Mappa mappa;
+  const std::string nev = mappa.Ir("Adatok.txt", "A 1 100 40\n");
+  // Zeros that take no disk space where the file system allows.
+  std::filesystem::resize_file(nev, (std::uintmax_t{1} << 31) + 16);
+  Fajl f;
+  ASSERT_TRUE(f.Nyit(nev));
+  char eleje[4] = {};
+  EXPECT_EQ(f.Olvas(eleje, sizeof eleje), 4);
+  EXPECT_EQ(std::string(eleje, 4), "A 1 ");
 }
 
 #ifndef _WIN32
 
-volatile std::sig_atomic_t jelzesek = 0;
+// Under qemu-user for i386 a signal handled while a second thread runs
+// spoils the threads' identities (joining one fails with EDEADLK), so the
+// signal tests cannot run there.
+#if defined(JARATOK_EMULATOR) && defined(__i386__)
+constexpr bool kJelzesekEmulatorban = false;
+#else
+constexpr bool kJelzesekEmulatorban = true;
+#endif
+constexpr char kNincsJelzes[] = "qemu-user for i386 mishandles a signal while two threads run";
 
-extern "C" void Jelzes(int /*jel*/) { jelzesek = 1; }
+std::atomic<int> jelzesek{0};
 
-TEST(Fajl, ReadInterruptedBySignalIsRetried) {
-  Mappa mappa;
-  const std::string nev = (mappa.Ut() / "Adatok.txt").string();
-  ASSERT_EQ(mkfifo(nev.c_str(), 0600), 0);
-  // Without SA_RESTART a read that waits fails with EINTR when the signal comes.
+extern "C" void Jelzes(int /*jel*/) { jelzesek.fetch_add(1); }
+
+// Runs muvelet in this thread while another thread sends this one SIGUSR1
+// every few milliseconds, installed without SA_RESTART, so that a system
+// call that waits in muvelet fails with EINTR each time unless it is
+// retried. Once muvelet has been signalled ten times, feloldas runs on the
+// other thread to let it finish; the signals go on until it has. A muvelet
+// that has not finished five seconds after feloldas hangs: the process
+// aborts. Returns how many signals came.
+int Megszakitva(const std::function<void()>& muvelet, const std::function<void()>& feloldas) {
   struct sigaction uj = {};
   struct sigaction regi = {};
   uj.sa_handler = Jelzes;
   sigemptyset(&uj.sa_mask);
-  ASSERT_EQ(sigaction(SIGUSR1, &uj, &regi), 0);
+  sigaction(SIGUSR1, &uj, &regi);
   jelzesek = 0;
-  const pthread_t olvaso = pthread_self();
-  std::thread iro([&nev, olvaso] {
-    const int fd = open(nev.c_str(), O_WRONLY);
-    // The reader waits for data by now; the signal interrupts its read.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pthread_kill(olvaso, SIGUSR1);
-    while (jelzesek == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (fd >= 0) {
-      (void)write(fd, "A 1", 3);
-      close(fd);
+  std::atomic<bool> kesz{false};
+  const pthread_t cel = pthread_self();
+  std::thread jelzo([&kesz, &feloldas, cel] {
+    using Ora = std::chrono::steady_clock;
+    Ora::time_point hatarido = Ora::time_point::max();
+    while (!kesz) {
+      pthread_kill(cel, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (hatarido == Ora::time_point::max() && jelzesek >= 10) {
+        feloldas();
+        hatarido = Ora::now() + std::chrono::seconds(5);
+      }
+      if (Ora::now() > hatarido) {
+        std::fputs("the interrupted call never returns\n", stderr);
+        std::abort();
+      }
     }
   });
+  muvelet();
+  kesz = true;
+  jelzo.join();
+  sigaction(SIGUSR1, &regi, nullptr);
+  return jelzesek;
+}
+
+// A FIFO in a folder of its own, opened for reading through a Fajl and for
+// writing; the Fajl's read then waits until something is written or the
+// writer is closed.
+class Cso {
+ public:
+  Cso() : nev((mappa.Ut() / "Adatok.txt").string()) {
+    mkfifo(nev.c_str(), 0600);
+    // A reader that does not wait lets the writer open, and the writer lets
+    // the Fajl open without waiting.
+    const int tarto = open(nev.c_str(), O_RDONLY | O_NONBLOCK);
+    iro = open(nev.c_str(), O_WRONLY | O_NONBLOCK);
+    nyitva = f.Nyit(nev);
+    close(tarto);
+  }
+  ~Cso() { Lezar(); }
+  Cso(const Cso&) = delete;
+  Cso& operator=(const Cso&) = delete;
+
+  void Lezar() {
+    if (iro >= 0) close(iro);
+    iro = -1;
+  }
+
+  Mappa mappa;
+  std::string nev;
+  int iro = -1;
+  Fajl f;
+  bool nyitva = false;
+};
+
+// What one read of f gives: its bytes, or "error".
+std::string Olvasas(Fajl& f) {
+  char puffer[16];
+  const std::ptrdiff_t n = f.Olvas(puffer, sizeof puffer);
+  return n < 0 ? "error" : std::string(puffer, static_cast<std::size_t>(n));
+}
+
+TEST(Fajl, ReadInterruptedBySignalIsRetried) {
+  if (!kJelzesekEmulatorban) GTEST_SKIP() << kNincsJelzes;
+  Cso cso;
+  ASSERT_TRUE(cso.nyitva);
+  ASSERT_GE(cso.iro, 0);
   std::string olvasott;
+  const int jelek =
+      Megszakitva([&] { olvasott = Olvasas(cso.f); }, [&cso] { (void)write(cso.iro, "A 1", 3); });
+  EXPECT_GE(jelek, 10);
+  EXPECT_EQ(olvasott, "A 1");
+}
+
+TEST(Fajl, EndOfFileAfterAnInterruptedReadIsTheEnd) {
+  if (!kJelzesekEmulatorban) GTEST_SKIP() << kNincsJelzes;
+  Cso cso;
+  ASSERT_TRUE(cso.nyitva);
+  std::string olvasott = "not read";
+  Megszakitva([&] { olvasott = Olvasas(cso.f); }, [&cso] { cso.Lezar(); });
+  EXPECT_EQ(olvasott, "");
+}
+
+TEST(Fajl, OpenInterruptedBySignalIsRetried) {
+  if (!kJelzesekEmulatorban) GTEST_SKIP() << kNincsJelzes;
+  Mappa mappa;
+  const std::string nev = (mappa.Ut() / "Adatok.txt").string();
+  ASSERT_EQ(mkfifo(nev.c_str(), 0600), 0);
+  Fajl f;
+  bool nyitva = false;
+  int iro = -1;
+  // Opening a FIFO waits for a writer.
+  Megszakitva([&] { nyitva = f.Nyit(nev); },
+              [&] { iro = open(nev.c_str(), O_WRONLY | O_NONBLOCK); });
+  EXPECT_TRUE(nyitva);
+  EXPECT_GE(iro, 0);
+  if (iro >= 0) close(iro);
+}
+
+// Standard output is a pipe that is full: the write waits until the pipe's
+// reader takes what it holds.
+TEST(Fajl, WriteInterruptedBySignalIsRetried) {
+  if (!kJelzesekEmulatorban) GTEST_SKIP() << kNincsJelzes;
+  int cso[2];
+  ASSERT_EQ(pipe(cso), 0);
+  fcntl(cso[1], F_SETFL, O_NONBLOCK);
+  std::size_t tele = 0;
+  for (char c[4096] = {}; write(cso[1], c, sizeof c) > 0;) tele += sizeof c;
+  for (char c = 0; write(cso[1], &c, 1) > 0;) ++tele;
+  fcntl(cso[1], F_SETFL, 0);
+  std::cout.flush();
+  const int stdout_ = dup(1);
+  dup2(cso[1], 1);
+  bool jo = false;
+  Megszakitva(
+      [&jo] {
+        Kimenet ki;
+        std::ostream os(&ki);
+        jo = static_cast<bool>(os << "A,A\n" << std::flush);
+      },
+      [&cso, tele] {
+        std::vector<char> c(tele);
+        for (std::size_t n = 0; n < tele;) {
+          const ssize_t k = read(cso[0], c.data(), tele - n);
+          if (k <= 0) break;
+          n += static_cast<std::size_t>(k);
+        }
+      });
+  dup2(stdout_, 1);
+  close(stdout_);
+  close(cso[1]);
+  char maradek[16] = {};
+  const ssize_t n = read(cso[0], maradek, sizeof maradek);
+  close(cso[0]);
+  EXPECT_TRUE(jo);
+  EXPECT_EQ(std::string(maradek, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "A,A\n");
+}
+
+// The lowest descriptor that is free; open gives it next.
+int SzabadLeiro() {
+  const int fd = open("/dev/null", O_RDONLY);
+  close(fd);
+  return fd;
+}
+
+TEST(Fajl, ReopeningAndDestructionCloseTheFile) {
+  Mappa mappa;
+  const std::string nev = mappa.Ir("Adatok.txt", "A 1 100 40\n");
+  const int szabad = SzabadLeiro();
   {
     Fajl f;
-    if (f.Nyit(nev)) {
-      char puffer[16];
-      const std::ptrdiff_t n = f.Olvas(puffer, sizeof puffer);
-      olvasott = n < 0 ? "error" : std::string(puffer, static_cast<std::size_t>(n));
-    }
-    // Open until the writer is done, so that it never writes to a FIFO
-    // without a reader.
-    iro.join();
+    ASSERT_TRUE(f.Nyit(nev));
+    ASSERT_TRUE(f.Nyit(nev));
+    EXPECT_EQ(SzabadLeiro(), szabad + 1) << "the first open's descriptor is still held";
   }
-  sigaction(SIGUSR1, &regi, nullptr);
-  EXPECT_EQ(jelzesek, 1);
-  EXPECT_EQ(olvasott, "A 1");
+  EXPECT_EQ(SzabadLeiro(), szabad) << "destruction left the file open";
+}
+
+TEST(Fajl, ChildProcessesDoNotInheritTheFile) {
+  Mappa mappa;
+  const std::string nev = mappa.Ir("Adatok.txt", "A 1 100 40\n");
+  const int fd = SzabadLeiro();
+  Fajl f;
+  ASSERT_TRUE(f.Nyit(nev));
+  ASSERT_EQ(SzabadLeiro(), fd + 1);
+  // true's input from descriptor fd fails unless the shell has inherited it.
+  const std::string parancs = "true 2>/dev/null <&" + std::to_string(fd);
+  EXPECT_NE(std::system(parancs.c_str()), 0);
 }
 
 #else
 
-TEST(Fajl, ReadInterruptedBySignalIsRetried) {
-  GTEST_SKIP() << "Windows has no signals that interrupt a read";
+TEST(Fajl, SignalsAndDescriptors) {
+  GTEST_SKIP() << "signals, FIFOs and descriptor numbers as these tests use them are POSIX";
 }
 
 #endif
