@@ -1,7 +1,10 @@
 # Thin wrapper over CMake. `make run` builds the program alone and counts the
-# example data; `make test` builds and runs every test. Build output goes to
-# build.log in each build folder and is shown only when a step fails.
+# example data; `make test` builds and runs every test. Output of CMake goes
+# to configure.log and build.log in each build folder and is shown only when
+# a step fails.
 BUILD ?= build
+# The same folder as an absolute path, for commands run in other folders.
+BUILD_DIR = $(abspath $(BUILD))
 # Compilers and tests run at a time: one for each core unless told otherwise.
 JOBS ?= $(shell getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
@@ -24,12 +27,14 @@ CROSS_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
 quiet = $(2) >$(1) 2>&1 || { cat $(1); echo "failed: see $(1)"; exit 1; }
 # $(call cmake_build,folder,options[,target]): configures and builds, quietly.
 cmake_build = mkdir -p $(1) && \
-  $(call quiet,$(1)/build.log,cmake --log-level=WARNING -S . -B $(1) $(2)) && \
+  $(call quiet,$(1)/configure.log,cmake --log-level=WARNING -S . -B $(1) $(2)) && \
   $(call quiet,$(1)/build.log,cmake --build $(1) --parallel $(JOBS) $(if $(3),--target $(3)))
 # $(call cpack_in,folder,extension): makes the package of a configured build
 # folder and names it. Under umask 022, so that the files cpack writes and
 # puts into the package have the same modes whatever the caller's umask.
-cpack_in = cd $(1) && umask 022 && $(call quiet,cpack.log,cpack) && ls $(CURDIR)/$(1)/*.$(2)
+cpack_in = cd $(1) && umask 022 && $(call quiet,cpack.log,cpack) && ls $(abspath $(1))/*.$(2)
+# $(call ctest_in,folder): runs the tests of a build folder.
+ctest_in = cd $(1) && ctest --output-on-failure
 
 # The program's own sources, and every C++ file of the repository.
 SOURCES = main.cpp Infile.cpp Felsorolo.cpp Rendszer.cpp
@@ -37,7 +42,7 @@ CXX_FILES = $(wildcard *.cpp *.h tests/*.cpp tests/*.h fuzz/*.cpp bench/*.cpp)
 # Warnings the program's own code is kept clean of, beyond the build's own.
 LINT_WARNINGS = -Wshadow -Wconversion -Wsign-conversion -Werror
 
-.PHONY: all build run install package package-windows test test-sanitize test-libcxx \
+.PHONY: all build run install uninstall package package-windows test test-sanitize test-libcxx \
   test-windows test-cross fuzz lint coverage clean
 
 all: build
@@ -46,14 +51,22 @@ build:
 	@$(call cmake_build,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF,jaratok)
 
 run: build
-	@cd examples && ../$(BUILD)/jaratok
+	@cd examples && $(BUILD_DIR)/jaratok
 
-# To /usr/local unless PREFIX says otherwise.
+# To /usr/local unless PREFIX says otherwise; CMake lists what it installed
+# in install_manifest.txt, which uninstall removes.
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
-# A .deb in the build folder.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	xargs rm -f < $(BUILD)/install_manifest.txt
+
+# A .deb in the build folder. CPack needs dpkg-shlibdeps for the package's
+# dependencies and file to tell which files are programs.
 package: build
+	@command -v dpkg-shlibdeps >/dev/null || { echo "make package needs dpkg-shlibdeps: install dpkg-dev"; exit 1; }
+	@command -v file >/dev/null || { echo "make package needs file: install file"; exit 1; }
 	@$(call cpack_in,$(BUILD),deb)
 
 # A .zip of the Windows build.
@@ -63,19 +76,19 @@ package-windows:
 
 test:
 	@$(call cmake_build,build-test,-DCMAKE_BUILD_TYPE=Release)
-	ctest --test-dir build-test --output-on-failure --parallel $(JOBS)
+	$(call ctest_in,build-test) --parallel $(JOBS)
 
 # The program and every test under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	@$(call cmake_build,build-sanitize,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DJARATOK_SANITIZE=ON)
-	ctest --test-dir build-sanitize --output-on-failure --parallel $(JOBS)
+	$(call ctest_in,build-sanitize) --parallel $(JOBS)
 
 # The program and every test with clang++ and libc++, the library of macOS;
 # GoogleTest is built from source for it.
 test-libcxx:
 	@$(call cmake_build,build-libcxx,-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS=-stdlib=libc++)
-	ctest --test-dir build-libcxx --output-on-failure --parallel $(JOBS)
+	$(call ctest_in,build-libcxx) --parallel $(JOBS)
 
 # The program and every test cross-built for Windows and run under wine, in a
 # prefix of the build folder's own. The test binary starts once: each start
@@ -85,8 +98,8 @@ test-windows:
 	@# A new prefix is set up in the background; the tests start once it is done.
 	@export WINEPREFIX=$(CURDIR)/build-windows/wineprefix WINEDEBUG=-all && \
 	  $(call quiet,build-windows/wineboot.log,wineboot --init) && wineserver --wait
-	WINEPREFIX=$(CURDIR)/build-windows/wineprefix WINEDEBUG=-all \
-	  ctest --test-dir build-windows --output-on-failure
+	export WINEPREFIX=$(CURDIR)/build-windows/wineprefix WINEDEBUG=-all && \
+	  $(call ctest_in,build-windows)
 
 # The program and every test cross-built for ARCH and run under qemu-user.
 test-cross:
@@ -94,7 +107,7 @@ test-cross:
 	@command -v $(CROSS)-g++ >/dev/null || { echo "needs $(CROSS)-g++: install g++-$(CROSS)"; exit 1; }
 	@command -v $(QEMU) >/dev/null || { echo "needs $(QEMU): install qemu-user-static"; exit 1; }
 	@$(call cmake_build,build-cross-$(ARCH),$(CROSS_OPTIONS))
-	ctest --test-dir build-cross-$(ARCH) --output-on-failure
+	$(call ctest_in,build-cross-$(ARCH))
 
 # Runs fuzz_record from the committed seeds for FUZZ_SECONDS; new inputs it
 # finds go to build-fuzz/corpus, a finding to build-fuzz/.
@@ -124,7 +137,7 @@ coverage:
 	@$(call cmake_build,build-coverage,-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
 	  -DCMAKE_EXE_LINKER_FLAGS=--coverage)
 	@find build-coverage -name '*.gcda' -delete
-	@$(call quiet,build-coverage/ctest.log,ctest --test-dir build-coverage --parallel $(JOBS))
+	@$(call quiet,build-coverage/ctest.log,(cd build-coverage && ctest --parallel $(JOBS)))
 	$(GCOVR) --txt --print-summary --html-details build-coverage/coverage.html
 	$(GCOVR) --txt --branches
 

@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #ifdef _WIN32
 #include <io.h>
@@ -127,6 +127,8 @@ bool Kimenet::Ir(const char* p, std::size_t n) {
 }
 
 void Leall(const char* uzenet) {
-  std::cerr << uzenet << '\n';
+  // One write with its line end: stderr has no buffer, and fprintf gathers
+  // what it formats into one. Should stderr fail too, nothing is left to tell.
+  (void)std::fprintf(stderr, "%s\n", uzenet);
   std::exit(1);
 }

@@ -1,7 +1,8 @@
 # Read by cpack as it makes a package. Packages are reproducible: every
 # timestamp in them is SOURCE_DATE_EPOCH, which, when the caller has not set
-# it, is the time of the last commit, or a fixed time outside git.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+# it to a number, is the time of the last commit, or a fixed time outside git.
+# An empty one would count as set, and the tools would stamp the time now.
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
   execute_process(COMMAND git log -1 --format=%ct
                   WORKING_DIRECTORY "@CMAKE_CURRENT_SOURCE_DIR@"
                   OUTPUT_VARIABLE _epoch OUTPUT_STRIP_TRAILING_WHITESPACE
