@@ -42,7 +42,7 @@ CXX_FILES = $(wildcard *.cpp *.h tests/*.cpp tests/*.h fuzz/*.cpp bench/*.cpp)
 # Warnings the program's own code is kept clean of, beyond the build's own.
 LINT_WARNINGS = -Wshadow -Wconversion -Wsign-conversion -Werror
 
-.PHONY: all build run install uninstall package package-windows test test-sanitize test-libcxx \
+.PHONY: all build run install uninstall man-hu lint-man package package-windows test test-sanitize test-libcxx \
   test-windows test-cross fuzz lint coverage clean
 
 all: build
@@ -69,8 +69,9 @@ package: build
 	@command -v file >/dev/null || { echo "make package needs file: install file"; exit 1; }
 	@$(call cpack_in,$(BUILD),deb)
 
-# A .zip of the Windows build.
+# A .zip of the Windows build, with the manual as HTML made by mandoc.
 package-windows:
+	@command -v mandoc >/dev/null || { echo "make package-windows needs mandoc: install mandoc"; exit 1; }
 	@$(call cmake_build,build-windows-package,$(WINDOWS) -DBUILD_TESTING=OFF)
 	@$(call cpack_in,build-windows-package,zip)
 
@@ -118,9 +119,35 @@ fuzz:
 	  -dict=fuzz/fuzz_record.dict \
 	  -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
 
+# The Hungarian man page: po4a makes it from jaratok.1 and its translation in
+# po/hu.po, updating po/jaratok.pot and po/hu.po, and po/tidy.awk keeps its
+# lines as mandoc wants them. Run it after a change to either, translate
+# what it leaves fuzzy or untranslated in po/hu.po, and run it again.
+man-hu:
+	po4a -q po/po4a.cfg
+	LC_ALL=C awk -f po/tidy.awk po/jaratok.hu.1 > po/jaratok.hu.1.new
+	mv po/jaratok.hu.1.new po/jaratok.hu.1
+
+# Both man pages clean to mandoc and groff, and the Hungarian one whole and
+# up to date: made afresh from today's jaratok.1 in a copy, its translation
+# has nothing fuzzy or untranslated, and the page is the one committed.
+lint-man:
+	@for page in jaratok.1 po/jaratok.hu.1; do \
+	  out=$$(mandoc -Tlint $$page 2>&1; groff -man -ww -z -K utf8 -Tutf8 $$page 2>&1); \
+	  if [ -n "$$out" ]; then echo "$$out"; exit 1; fi; \
+	done
+	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && mkdir "$$tmp/po" && \
+	  cp jaratok.1 Makefile "$$tmp" && cp po/po4a.cfg po/jaratok.pot po/hu.po po/hu.add po/tidy.awk "$$tmp/po" && \
+	  $(MAKE) -s -C "$$tmp" man-hu >/dev/null && \
+	  left=$$(msgattrib --only-fuzzy "$$tmp/po/hu.po"; msgattrib --untranslated "$$tmp/po/hu.po") && \
+	  if [ -n "$$left" ]; then echo "po/hu.po: not translated, or fuzzy, after make man-hu:"; echo "$$left"; exit 1; fi && \
+	  if ! cmp -s "$$tmp/po/jaratok.hu.1" po/jaratok.hu.1; then \
+	    echo "po/jaratok.hu.1 is not what make man-hu makes from today's jaratok.1:"; \
+	    diff -u po/jaratok.hu.1 "$$tmp/po/jaratok.hu.1"; exit 1; fi
+
 # clang-format and clang-tidy (.clang-tidy) on the code, and the program built
 # by clang++ and g++ with LINT_WARNINGS; any finding fails.
-lint:
+lint: lint-man
 	clang-format --dry-run -Werror $(CXX_FILES)
 	@$(call cmake_build,build-lint,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
