@@ -88,14 +88,18 @@ Futas Futtat(const Mappa& dir, const Inditas& i = {}) {
   // cmd.exe drops the first and the last quote of the line.
   const std::string parancs = "\"cd /d " + Idezve(dir.Ut()) + " && " + program + " < NUL\"";
 #else
-  // The guard kills a hung program; killed itself once the program has
-  // ended, it takes its sleep with it, so that no process outlives the run.
+  // The guard kills a hung program. Stopped itself once the program has
+  // ended, it takes its sleep with it, so that no process outlives the run,
+  // whenever the stop comes: before the sleep has started, after it has
+  // started and before $s is set, or while it runs.
+  const std::string guard = "(s=; stop=; trap 'stop=1; [ -z \"$s\" ] || kill $s' TERM; sleep " +
+                            std::to_string(i.hatarido) +
+                            " & s=$!; [ -z \"$stop\" ] || kill $s; wait $s; "
+                            "[ -n \"$stop\" ] || kill -9 $p; wait $s)";
   const std::string parancs = "cd " + Idezve(dir.Ut()) + " && { (" + i.korlat + " && exec " +
                               program + (i.stdinZarva ? " <&-" : " < /dev/null") + ") & p=$!; " +
-                              "(trap 'kill $s 2>/dev/null; wait $s; exit 0' TERM; sleep " +
-                              std::to_string(i.hatarido) +
-                              " & s=$!; wait $s; kill -9 $p) & w=$!; " +
-                              "wait $p; st=$?; kill $w; wait $w; exit $st; } > /dev/null 2>&1";
+                              guard + " & w=$!; wait $p; st=$?; kill $w; wait $w; exit $st; }" +
+                              " > /dev/null 2>&1";
 #endif
   const int st = std::system(parancs.c_str());
   Futas f;
