@@ -146,7 +146,8 @@ lint-man:
 	    diff -u po/jaratok.hu.1 "$$tmp/po/jaratok.hu.1"; exit 1; fi
 
 # clang-format and clang-tidy (.clang-tidy) on the code, and the program built
-# by clang++ and g++ with LINT_WARNINGS; any finding fails.
+# by clang++ and, as C++17, the least it needs, by g++ with LINT_WARNINGS;
+# any finding fails.
 lint: lint-man
 	clang-format --dry-run -Werror $(CXX_FILES)
 	@$(call cmake_build,build-lint,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -154,7 +155,7 @@ lint: lint-man
 	  "-DCMAKE_CXX_FLAGS=$(LINT_WARNINGS)",jaratok)
 	clang-tidy -p build-lint --quiet $(SOURCES)
 	@$(call cmake_build,build-lint-gcc,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_CXX_COMPILER=g++ "-DCMAKE_CXX_FLAGS=$(LINT_WARNINGS)",jaratok)
+	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_STANDARD=17 "-DCMAKE_CXX_FLAGS=$(LINT_WARNINGS)",jaratok)
 
 GCOVR = gcovr --root . --object-directory build-coverage --exclude-directories '.*CompilerId.*' \
   $(addprefix --filter ,$(SOURCES) $(SOURCES:.cpp=.h)) --exclude-throw-branches

@@ -234,9 +234,9 @@ TEST(Fajl, OpensAFilePast2GiB) {
 // spoils the threads' identities (joining one fails with EDEADLK), so the
 // signal tests cannot run there.
 #if defined(JARATOK_EMULATOR) && defined(__i386__)
-constexpr bool kJelzesekEmulatorban = false;
+constexpr bool kJelzesekMukodnek = false;
 #else
-constexpr bool kJelzesekEmulatorban = true;
+constexpr bool kJelzesekMukodnek = true;
 #endif
 constexpr char kNincsJelzes[] = "qemu-user for i386 mishandles a signal while two threads run";
 
@@ -321,7 +321,7 @@ std::string Olvasas(Fajl& f) {
 }
 
 TEST(Fajl, ReadInterruptedBySignalIsRetried) {
-  if (!kJelzesekEmulatorban) GTEST_SKIP() << kNincsJelzes;
+  if (!kJelzesekMukodnek) GTEST_SKIP() << kNincsJelzes;
   Cso cso;
   ASSERT_TRUE(cso.nyitva);
   ASSERT_GE(cso.iro, 0);
@@ -333,7 +333,7 @@ TEST(Fajl, ReadInterruptedBySignalIsRetried) {
 }
 
 TEST(Fajl, EndOfFileAfterAnInterruptedReadIsTheEnd) {
-  if (!kJelzesekEmulatorban) GTEST_SKIP() << kNincsJelzes;
+  if (!kJelzesekMukodnek) GTEST_SKIP() << kNincsJelzes;
   Cso cso;
   ASSERT_TRUE(cso.nyitva);
   std::string olvasott = "not read";
@@ -342,7 +342,7 @@ TEST(Fajl, EndOfFileAfterAnInterruptedReadIsTheEnd) {
 }
 
 TEST(Fajl, OpenInterruptedBySignalIsRetried) {
-  if (!kJelzesekEmulatorban) GTEST_SKIP() << kNincsJelzes;
+  if (!kJelzesekMukodnek) GTEST_SKIP() << kNincsJelzes;
   Mappa mappa;
   const std::string nev = (mappa.Ut() / "Adatok.txt").string();
   ASSERT_EQ(mkfifo(nev.c_str(), 0600), 0);
@@ -360,7 +360,7 @@ TEST(Fajl, OpenInterruptedBySignalIsRetried) {
 // Standard output is a pipe that is full: the write waits until the pipe's
 // reader takes what it holds.
 TEST(Fajl, WriteInterruptedBySignalIsRetried) {
-  if (!kJelzesekEmulatorban) GTEST_SKIP() << kNincsJelzes;
+  if (!kJelzesekMukodnek) GTEST_SKIP() << kNincsJelzes;
   int cso[2];
   ASSERT_EQ(pipe(cso), 0);
   fcntl(cso[1], F_SETFL, O_NONBLOCK);
