@@ -15,13 +15,14 @@ WINDOWS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
   -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR=wine
 
 # A cross build for the Debian architecture ARCH (i386, armhf, arm64, s390x,
-# ...) with Debian's cross compiler, its programs run under qemu-user.
+# ...) with Debian's cross compiler, its programs run under qemu-user. They
+# are linked statically: no libraries of ARCH need be found at run time.
 CROSS = $(shell dpkg-architecture -a$(ARCH) -qDEB_HOST_GNU_TYPE 2>/dev/null)
 CROSS_CPU = $(shell dpkg-architecture -a$(ARCH) -qDEB_HOST_GNU_CPU 2>/dev/null)
 QEMU = qemu-$(patsubst i686,i386,$(patsubst powerpc64le,ppc64le,$(CROSS_CPU)))-static
 CROSS_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
   -DCMAKE_SYSTEM_PROCESSOR=$(CROSS_CPU) -DCMAKE_CXX_COMPILER=$(CROSS)-g++ \
-  "-DCMAKE_CROSSCOMPILING_EMULATOR=$(QEMU);-L;/usr/$(CROSS)" -DCMAKE_EXE_LINKER_FLAGS=-static
+  -DCMAKE_CROSSCOMPILING_EMULATOR=$(QEMU) -DCMAKE_EXE_LINKER_FLAGS=-static
 
 # $(call quiet,log,command): runs command with its output in log, shown on failure.
 quiet = $(2) >$(1) 2>&1 || { cat $(1); echo "failed: see $(1)"; exit 1; }
@@ -42,8 +43,8 @@ CXX_FILES = $(wildcard *.cpp *.h tests/*.cpp tests/*.h fuzz/*.cpp bench/*.cpp)
 # Warnings the program's own code is kept clean of, beyond the build's own.
 LINT_WARNINGS = -Wshadow -Wconversion -Wsign-conversion -Werror
 
-.PHONY: all build run install uninstall man-hu lint-man package package-windows test test-sanitize test-libcxx \
-  test-windows test-cross fuzz lint coverage clean
+.PHONY: all build run install uninstall package package-windows test test-sanitize \
+  test-libcxx test-windows test-cross fuzz man-hu lint-man lint coverage clean
 
 all: build
 

@@ -216,6 +216,8 @@ TEST(KimenetDeathTest, FailedTraceWriteEndsTheRun) {
 }
 
 // A 32-bit program opens a file past 2 GiB only with 64-bit file offsets.
+// Under qemu-user the host's 64-bit kernel opens any file, so there the
+// static_assert in Rendszer.cpp is what holds the build to them.
 TEST(Fajl, OpensAFilePast2GiB) {
   Mappa mappa;
   const std::string nev = mappa.Ir("Adatok.txt", "A 1 100 40\n");
