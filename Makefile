@@ -1,18 +1,16 @@
 # Thin wrapper over CMake. `make run` builds the program alone and counts the
-# example data; `make test` builds and runs every test. Output of CMake goes
-# to configure.log and build.log in each build folder and is shown only when
-# a step fails.
+# example data; `make test` builds and runs every test. CMake's own output,
+# its warnings and the compilers' among it, is shown as it comes. Every path
+# is quoted, so that folders whose names hold spaces work too.
 BUILD ?= build
-# The same folder as an absolute path, for commands run in other folders.
-BUILD_DIR = $(abspath $(BUILD))
+# The make that cmake --build runs need not say which folder it is in.
+MAKEFLAGS += --no-print-directory
 # Compilers and tests run at a time: one for each core unless told otherwise.
 JOBS ?= $(shell getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
-MINGW ?= x86_64-w64-mingw32
 # A static Windows build with MinGW-w64, its tests run under wine.
-WINDOWS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
-  -DCMAKE_C_COMPILER=$(MINGW)-gcc-posix -DCMAKE_CXX_COMPILER=$(MINGW)-g++-posix \
-  -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CROSSCOMPILING_EMULATOR=wine
+WINDOWS = -DCMAKE_BUILD_TYPE=Release "-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake"
+MINGW_CXX = x86_64-w64-mingw32-g++-posix
 
 # A cross build for the Debian architecture ARCH (i386, armhf, arm64, s390x,
 # ...) with Debian's cross compiler, its programs run under qemu-user. They
@@ -24,18 +22,15 @@ CROSS_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
   -DCMAKE_SYSTEM_PROCESSOR=$(CROSS_CPU) -DCMAKE_CXX_COMPILER=$(CROSS)-g++ \
   -DCMAKE_CROSSCOMPILING_EMULATOR=$(QEMU) -DCMAKE_EXE_LINKER_FLAGS=-static
 
-# $(call quiet,log,command): runs command with its output in log, shown on failure.
-quiet = $(2) >$(1) 2>&1 || { cat $(1); echo "failed: see $(1)"; exit 1; }
-# $(call cmake_build,folder,options[,target]): configures and builds, quietly.
-cmake_build = mkdir -p $(1) && \
-  $(call quiet,$(1)/configure.log,cmake --log-level=WARNING -S . -B $(1) $(2)) && \
-  $(call quiet,$(1)/build.log,cmake --build $(1) --parallel $(JOBS) $(if $(3),--target $(3)))
+# $(call cmake_build,folder,options[,target]): configures and builds.
+cmake_build = mkdir -p "$(1)" && cmake --log-level=WARNING -S . -B "$(1)" $(2) && \
+  cmake --build "$(1)" --parallel $(JOBS) $(if $(3),--target $(3))
 # $(call cpack_in,folder,extension): makes the package of a configured build
 # folder and names it. Under umask 022, so that the files cpack writes and
 # puts into the package have the same modes whatever the caller's umask.
-cpack_in = cd $(1) && umask 022 && $(call quiet,cpack.log,cpack) && ls $(abspath $(1))/*.$(2)
+cpack_in = cd "$(1)" && umask 022 && cpack && ls "$$PWD"/*.$(2)
 # $(call ctest_in,folder): runs the tests of a build folder.
-ctest_in = cd $(1) && ctest --output-on-failure
+ctest_in = cd "$(1)" && ctest --output-on-failure
 
 # The program's own sources, and every C++ file of the repository.
 SOURCES = main.cpp Infile.cpp Felsorolo.cpp Rendszer.cpp
@@ -44,7 +39,7 @@ CXX_FILES = $(wildcard *.cpp *.h tests/*.cpp tests/*.h fuzz/*.cpp bench/*.cpp)
 LINT_WARNINGS = -Wshadow -Wconversion -Wsign-conversion -Werror
 
 .PHONY: all build run install uninstall package package-windows test test-sanitize \
-  test-libcxx test-windows test-cross fuzz man-hu lint-man lint coverage clean
+  test-libcxx test-windows test-buildflags test-cross fuzz man-hu lint-man lint coverage clean
 
 all: build
 
@@ -52,16 +47,16 @@ build:
 	@$(call cmake_build,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF,jaratok)
 
 run: build
-	@cd examples && $(BUILD_DIR)/jaratok
+	@build=$$(cd "$(BUILD)" && pwd) && cd examples && "$$build/jaratok"
 
-# To /usr/local unless PREFIX says otherwise; CMake lists what it installed
-# in install_manifest.txt, which uninstall removes.
+# To /usr/local unless PREFIX says otherwise, under DESTDIR if set. What it
+# put there is listed in $(BUILD)/installed.txt, and uninstall removes that
+# and nothing else.
 install: build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+	@DESTDIR="$(DESTDIR)" sh packaging/install.sh install "$(BUILD)" "$(PREFIX)"
 
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
-	xargs rm -f < $(BUILD)/install_manifest.txt
+	@sh packaging/install.sh uninstall "$(BUILD)"
 
 # A .deb in the build folder. CPack needs dpkg-shlibdeps for the package's
 # dependencies and file to tell which files are programs.
@@ -72,6 +67,7 @@ package: build
 
 # A .zip of the Windows build, with the manual as HTML made by mandoc.
 package-windows:
+	@command -v $(MINGW_CXX) >/dev/null || { echo "make package-windows needs $(MINGW_CXX): install g++-mingw-w64-x86-64-posix"; exit 1; }
 	@command -v mandoc >/dev/null || { echo "make package-windows needs mandoc: install mandoc"; exit 1; }
 	@$(call cmake_build,build-windows-package,$(WINDOWS) -DBUILD_TESTING=OFF)
 	@$(call cpack_in,build-windows-package,zip)
@@ -96,12 +92,26 @@ test-libcxx:
 # prefix of the build folder's own. The test binary starts once: each start
 # under wine costs seconds.
 test-windows:
+	@command -v $(MINGW_CXX) >/dev/null || { echo "make test-windows needs $(MINGW_CXX): install g++-mingw-w64-x86-64-posix"; exit 1; }
+	@command -v wine >/dev/null || { echo "make test-windows needs wine: install wine"; exit 1; }
 	@$(call cmake_build,build-windows,$(WINDOWS))
 	@# A new prefix is set up in the background; the tests start once it is done.
-	@export WINEPREFIX=$(CURDIR)/build-windows/wineprefix WINEDEBUG=-all && \
-	  $(call quiet,build-windows/wineboot.log,wineboot --init) && wineserver --wait
-	export WINEPREFIX=$(CURDIR)/build-windows/wineprefix WINEDEBUG=-all && \
+	@echo "Setting up wine in build-windows/wineprefix (see build-windows/wineboot.log)"
+	@export WINEPREFIX="$(CURDIR)/build-windows/wineprefix" WINEDEBUG=-all && \
+	  { wineboot --init >build-windows/wineboot.log 2>&1 || { cat build-windows/wineboot.log; exit 1; }; } && \
+	  wineserver --wait
+	export WINEPREFIX="$(CURDIR)/build-windows/wineprefix" WINEDEBUG=-all && \
 	  $(call ctest_in,build-windows)
+
+# The program and every test built with Debian's build flags (dpkg-buildflags)
+# as debhelper passes them, CPPFLAGS in CXXFLAGS too, with warnings as errors;
+# a flag given twice on a compile line fails too.
+test-buildflags:
+	@command -v dpkg-buildflags >/dev/null || { echo "make test-buildflags needs dpkg-buildflags: install dpkg-dev"; exit 1; }
+	@eval "$$(dpkg-buildflags --export=sh)" && export CXXFLAGS="$$CXXFLAGS $$CPPFLAGS -Werror" && \
+	  $(call cmake_build,build-buildflags,-DCMAKE_BUILD_TYPE=None -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+	@LC_ALL=C awk -f tests/twice.awk build-buildflags/compile_commands.json
+	$(call ctest_in,build-buildflags) --parallel $(JOBS)
 
 # The program and every test cross-built for ARCH and run under qemu-user.
 test-cross:
@@ -166,10 +176,10 @@ coverage:
 	@$(call cmake_build,build-coverage,-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
 	  -DCMAKE_EXE_LINKER_FLAGS=--coverage)
 	@find build-coverage -name '*.gcda' -delete
-	@$(call quiet,build-coverage/ctest.log,(cd build-coverage && ctest --parallel $(JOBS)))
+	cd build-coverage && ctest --parallel $(JOBS) --output-on-failure
 	$(GCOVR) --txt --print-summary --html-details build-coverage/coverage.html
 	$(GCOVR) --txt --branches
 
 clean:
-	rm -rf $(BUILD) build-test build-sanitize build-libcxx build-windows build-windows-package \
-	  build-fuzz build-bench build-lint build-lint-gcc build-coverage build-cross-*
+	rm -rf "$(BUILD)" build-test build-sanitize build-libcxx build-windows build-windows-package \
+	  build-fuzz build-bench build-lint build-lint-gcc build-coverage build-buildflags build-cross-*

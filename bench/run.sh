@@ -9,8 +9,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-1000000}
 build=$root/build-bench
 
-if ! command -v hyperfine >/dev/null; then
-  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y hyperfine
+# A benchmark changes nothing on the machine it measures: what is missing is
+# named, not installed.
+missing=
+for tool in cmake python3 hyperfine; do
+  command -v "$tool" >/dev/null || missing="$missing $tool"
+done
+[ -x /usr/bin/time ] || missing="$missing time"
+if [ -n "$missing" ]; then
+  echo "bench/run.sh needs:$missing (on Debian: sudo apt-get install$missing)" >&2
+  exit 1
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DJARATOK_BENCH=ON >/dev/null

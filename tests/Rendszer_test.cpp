@@ -328,9 +328,11 @@ TEST(Fajl, ReadInterruptedBySignalIsRetried) {
   ASSERT_TRUE(cso.nyitva);
   ASSERT_GE(cso.iro, 0);
   std::string olvasott;
-  const int jelek =
-      Megszakitva([&] { olvasott = Olvasas(cso.f); }, [&cso] { (void)write(cso.iro, "A 1", 3); });
+  ssize_t irt = 0;
+  const int jelek = Megszakitva([&] { olvasott = Olvasas(cso.f); },
+                                [&cso, &irt] { irt = write(cso.iro, "A 1", 3); });
   EXPECT_GE(jelek, 10);
+  EXPECT_EQ(irt, 3);
   EXPECT_EQ(olvasott, "A 1");
 }
 

@@ -228,7 +228,7 @@ TEST(ProgramOutput, FailedResultWriteIsAnError) {
   const std::string korlat = "trap '' XFSZ && ulimit -f 4096";
   const std::string probe = "cd " + Idezve(dir.Ut()) + " && (" + korlat +
                             " && exec head -c 10000000 /dev/zero) > probe 2> /dev/null";
-  std::system(probe.c_str());
+  ASSERT_NE(std::system(probe.c_str()), -1);
   const auto hatar = static_cast<std::size_t>(fs::file_size(dir.Ut() / "probe"));
   ASSERT_GT(hatar, 40U);
   // Output: the greeting (13 bytes), " ,<flight>\n" and " , \n".

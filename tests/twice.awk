@@ -1,0 +1,13 @@
+# Reads compile_commands.json and fails, naming them, on compile lines that
+# pass one option twice. Options that take the next word as their value
+# (-o, -c, -isystem, ...) and the words that are no options are not counted.
+/"command":/ {
+  split($0, w, " ")
+  delete seen
+  for (i = 1; i in w; i++) {
+    if (w[i] ~ /^-(o|c|isystem|I|include|MF|MT|MQ|x)$/) { i++; continue }
+    if (w[i] !~ /^-/) continue
+    if (seen[w[i]]++ == 1) { print "passed twice: " w[i] " in " $0; bad = 1 }
+  }
+}
+END { exit bad }
