@@ -98,4 +98,24 @@ TEST(FelsoroloEnded, EndClosesTheFile) {
   EXPECT_EQ(eszkoz.zarasok, 1);
 }
 
+// The data file is read a block of 64 KiB at a time, one read each: a
+// smaller block costs more system calls for the same file.
+TEST(FelsoroloOlvasas, ReadsTheFileIn64KiBBlocks) {
+  std::string adatok;
+  for (int i = 0; adatok.size() < 200000; ++i) {
+    adatok += 'F' + std::to_string(i / 3) + " 2026.03.01 180 90\n";
+  }
+  adatok += "\n";
+  Memoria eszkoz(adatok);
+  std::ostringstream kimenet;
+  Atiranyit a(kimenet.rdbuf());
+  Felsorolo t("Adatok.txt", eszkoz);
+  t.First();
+  while (!t.End()) t.Next();
+  const std::size_t blokk = 65536;
+  EXPECT_EQ(eszkoz.kert, blokk);
+  // The last read finds the end of the file.
+  EXPECT_EQ(eszkoz.olvasasok, (adatok.size() + blokk - 1) / blokk + 1);
+}
+
 }  // namespace

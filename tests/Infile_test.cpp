@@ -189,6 +189,23 @@ TEST(InfileEszkoz, LineIsDeliveredWithoutWaitingForMore) {
   EXPECT_EQ(eszkoz.olvasasok, 2U);
 }
 
+// A block size of 0 would read nothing at all: it is taken as 1.
+TEST(InfileEszkoz, BlockSizeZeroReadsAsBlockSizeOne) {
+  const std::string adatok = "A 1 100 40\r\n\nBB 22 -5 +7 rest\nC";
+  std::string vart;
+  Sima(adatok, vart);
+  Memoria nulla;
+  Infile x(nulla, 0);
+  std::string kapott;
+  Sajat(x, nulla, adatok, kapott);
+  EXPECT_EQ(kapott, vart);
+  Memoria egy;
+  Infile y(egy, 1);
+  kapott.clear();
+  Sajat(y, egy, adatok, kapott);
+  EXPECT_EQ(nulla.olvasasok, egy.olvasasok);
+}
+
 TEST(InfileEszkoz, ZarAndDestructionCloseTheFile) {
   Memoria eszkoz("A 1 100 40\n");
   {
@@ -213,7 +230,9 @@ struct Sor {
 };
 
 const std::vector<Sor> kSorok = {
+    // Lines that end right after each field.
     {"A 7 100 40", "A|7|100|40"},
+    {"A 7 100", "A|7|100|22"},
     {"A 7", "A|7|11|22"},
     {"A", "A|D|11|22"},
     {"A 7 x 5", "A|7|0|22"},
@@ -310,6 +329,38 @@ std::string SorNev(const ::testing::TestParamInfo<Sor>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sorok, SorTest, ::testing::ValuesIn(kSorok), SorNev);
+
+// Whitespace is exactly what the standard streams take for it in the "C"
+// locale, the six bytes " \t\n\v\f\r": every byte value, put between two
+// fields, inside a number, and before the first field, reads as the plain
+// reader reads it, through Infile and through operator>>.
+TEST(Bajtok, EveryByteValueReadsAsStandardStreamsReadIt) {
+  Memoria eszkoz;
+  Infile x(eszkoz);
+  for (int b = 0; b < 256; ++b) {
+    const std::string c(1, static_cast<char>(b));
+    for (const std::string& sor :
+         {"A" + c + "B 1 2", "A D" + c + "7 8", "A D 1" + c + "2 3", c + "A D 1 2"}) {
+      const std::string adatok = "P D 11 22\n" + sor + "\n";
+      std::string vart;
+      Sima(adatok, vart);
+      std::string kapott;
+      Sajat(x, eszkoz, adatok, kapott);
+      EXPECT_EQ(kapott, vart) << "byte " << b << " in " << ::testing::PrintToString(sor);
+
+      RepJarat sajat{"P", "D", 11, 22};
+      std::istringstream s1(sor);
+      s1 >> sajat;
+      RepJarat szabvany{"P", "D", 11, 22};
+      std::istringstream s2(sor);
+      s2 >> szabvany.Jaratszam >> szabvany.Datum >> szabvany.Maxhely >> szabvany.Utasszam;
+      EXPECT_EQ(Leir(sajat), Leir(szabvany))
+          << "byte " << b << " in " << ::testing::PrintToString(sor);
+      EXPECT_EQ(s1.rdstate(), s2.rdstate())
+          << "byte " << b << " in " << ::testing::PrintToString(sor);
+    }
+  }
+}
 
 // Every data file of up to kHossz bytes over an alphabet with one byte of
 // each kind the line rules tell apart: a letter, a digit, the two signs,

@@ -23,6 +23,7 @@ class Memoria : public Fajl {
   bool nyitva = false;
   int zarasok = 0;  // closes of an open device
   std::size_t olvasasok = 0;
+  std::size_t kert = 0;  // the most bytes one read asked for
 
   bool Nyit(const std::string& /*nev*/) override {
     nyitva = true;
@@ -32,6 +33,7 @@ class Memoria : public Fajl {
 
   std::ptrdiff_t Olvas(char* p, std::size_t n) override {
     if (!nyitva) return 0;
+    kert = std::max(kert, n);
     if (olvasasok++ == hibas) return -1;
     const std::size_t k = std::min({n, darab, tartalom.size() - pos});
     tartalom.copy(p, k, pos);

@@ -191,9 +191,16 @@ TEST(Kimenet, DeviceThatTakesNothingIsAFailure) {
 
 // The run ends at the first failed write of the trace, also when the write
 // that fails is that of a flight number longer than the buffer, which goes
-// to the device directly.
+// to the device directly. A trace line is written in pieces, the flight
+// number read, ',', the flight judged, the line end, then the flush, and a
+// write fails at whichever piece meets a full buffer: the first trace line
+// below, "<second>,<first>", fails at each piece in turn.
 TEST(KimenetDeathTest, FailedTraceWriteEndsTheRun) {
   const std::string hosszu(70000, 'L');
+  const auto ketJarat = [](const std::string& elso, const std::string& masodik) {
+    return elso + " 1 100 40\n" + masodik + " 1 100 40\n\n";
+  };
+  const std::size_t teli = Kimenet::kMeret;
   struct {
     std::string adatok;
     std::size_t hibas;
@@ -202,6 +209,16 @@ TEST(KimenetDeathTest, FailedTraceWriteEndsTheRun) {
       {"A 1 100 40\nB 1 100 40\nC 1 100 40\nD 1 100 40\n\n", 1},
       // " ," leaves first, then the flight number alone, which is lost.
       {hosszu + " 1 100 40\n\n", 1},
+      // The flight number read is longer than the buffer.
+      {ketJarat("A", hosszu), 0},
+      // It fills the buffer, and ',' finds no room.
+      {ketJarat("A", std::string(teli, 'L')), 0},
+      // The flight judged does not fit after "B,".
+      {ketJarat(std::string(teli - 1, 'L'), "B"), 0},
+      // "B," and the flight judged fill the buffer: the line end finds no room.
+      {ketJarat(std::string(teli - 2, 'L'), "B"), 0},
+      // The whole line fits, and the flush fails.
+      {ketJarat("A", "B"), 0},
   };
   for (const auto& e : esetek) {
     Mappa mappa;
@@ -418,6 +435,26 @@ TEST(Fajl, ReopeningAndDestructionCloseTheFile) {
     EXPECT_EQ(SzabadLeiro(), szabad + 1) << "the first open's descriptor is still held";
   }
   EXPECT_EQ(SzabadLeiro(), szabad) << "destruction left the file open";
+}
+
+// With standard input closed the data file opens as descriptor 0, which is
+// a descriptor like any other: Zar frees it.
+TEST(Fajl, ZarFreesDescriptorZero) {
+  Mappa mappa;
+  const std::string nev = mappa.Ir("Adatok.txt", "A 1 100 40\n");
+  const int bemenet = dup(0);
+  ASSERT_GE(bemenet, 0);
+  close(0);
+  Fajl f;
+  const bool nyitva = f.Nyit(nev);
+  const bool nulladik = fcntl(0, F_GETFD) != -1;
+  f.Zar();
+  const bool felszabadult = fcntl(0, F_GETFD) == -1;
+  dup2(bemenet, 0);
+  close(bemenet);
+  EXPECT_TRUE(nyitva);
+  EXPECT_TRUE(nulladik) << "the file did not get descriptor 0";
+  EXPECT_TRUE(felszabadult) << "Zar left descriptor 0 open";
 }
 
 TEST(Fajl, ChildProcessesDoNotInheritTheFile) {

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,10 +72,39 @@ struct Inditas {
   std::string ki;            // where standard output goes; captured if empty
   std::string korlat = ":";  // POSIX: a shell command run first, in the program's process
   bool stdinZarva = false;   // POSIX: standard input closed, not /dev/null
+  // POSIX: redirections applied after the others, such as ">&5".
+  std::string atiranyitas{};
   // POSIX: seconds after which a run that has not ended counts as hung and
   // is killed. Most runs here take well under one, also under an emulator.
   int hatarido = 10;
 };
+
+#ifndef _WIN32
+// Runs parancs with sh in a process group of its own and returns its wait
+// status; once hatarido seconds have passed, kills the whole group first.
+// The wait is for the shell itself, so no signal can be lost to a guard.
+int Shell(const std::string& parancs, int hatarido) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    execl("/bin/sh", "sh", "-c", parancs.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return -1;
+  setpgid(pid, pid);
+  const auto vege = std::chrono::steady_clock::now() + std::chrono::seconds(hatarido);
+  int st = 0;
+  while (waitpid(pid, &st, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > vege) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return st;
+}
+#endif
 
 // Runs the program in dir through the shell, with "ignored Adatok2.txt" as
 // arguments.
@@ -84,28 +114,16 @@ Futas Futtat(const Mappa& dir, const Inditas& i = {}) {
   const std::string cel = i.ki.empty() ? Idezve(out) : i.ki;
   const std::string program =
       ProgramParancs() + " ignored Adatok2.txt > " + cel + " 2> " + Idezve(err);
+  Futas f;
 #ifdef _WIN32
   // cmd.exe drops the first and the last quote of the line.
   const std::string parancs = "\"cd /d " + Idezve(dir.Ut()) + " && " + program + " < NUL\"";
+  f.status = std::system(parancs.c_str());
 #else
-  // The guard kills a hung program. Stopped itself once the program has
-  // ended, it takes its sleep with it, so that no process outlives the run,
-  // whenever the stop comes: before the sleep has started, after it has
-  // started and before $s is set, or while it runs.
-  const std::string guard = "(s=; stop=; trap 'stop=1; [ -z \"$s\" ] || kill $s' TERM; sleep " +
-                            std::to_string(i.hatarido) +
-                            " & s=$!; [ -z \"$stop\" ] || kill $s; wait $s; "
-                            "[ -n \"$stop\" ] || kill -9 $p; wait $s)";
-  const std::string parancs = "cd " + Idezve(dir.Ut()) + " && { (" + i.korlat + " && exec " +
-                              program + (i.stdinZarva ? " <&-" : " < /dev/null") + ") & p=$!; " +
-                              guard + " & w=$!; wait $p; st=$?; kill $w; wait $w; exit $st; }" +
-                              " > /dev/null 2>&1";
-#endif
-  const int st = std::system(parancs.c_str());
-  Futas f;
-#ifdef _WIN32
-  f.status = st;
-#else
+  const std::string parancs = "cd " + Idezve(dir.Ut()) + " && (" + i.korlat + " && exec " +
+                              program + (i.stdinZarva ? " <&-" : " < /dev/null") + " " +
+                              i.atiranyitas + ")";
+  const int st = Shell(parancs, i.hatarido);
   // The shell gives 128 + the signal for a program a signal ended.
   if (st != -1 && WIFEXITED(st)) f.status = WEXITSTATUS(st);
 #endif
@@ -181,6 +199,53 @@ TEST_P(Program, OutputErrorsAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Esetek, Program, ::testing::ValuesIn(kEsetek),
                          [](const auto& info) { return info.param.nev; });
+
+// Two adjacent flights whose numbers differ as little as they can: each is a
+// flight of its own, so both are judged and counted.
+struct Par {
+  std::string nev;
+  std::string elso;
+  std::string masodik;
+};
+
+void PrintTo(const Par& p, std::ostream* os) { *os << p.nev; }
+
+const std::vector<Par> kParok = {
+    {"SameFirstByte", "MA101", "MA102"},
+    {"SecondIsLonger", "AB", "ABC"},
+    {"SecondIsShorter", "ABC", "AB"},
+    {"LastByteDiffers", "W62201", "W62202"},
+    {"OnlyTheCaseDiffers", "lh1335", "LH1335"},
+    {"OneByteEach", "A", "B"},
+    {"DifferOnlyInAHighByte", "A\xc3\xa1", "A\xc3\xa9"},
+};
+
+class Csoportositas : public ::testing::TestWithParam<Par> {};
+
+TEST_P(Csoportositas, AdjacentFlightsAreTwoFlights) {
+  const Par& p = GetParam();
+  Mappa dir;
+  dir.Ir("Adatok.txt", p.elso + " 1 100 10\n" + p.masodik + " 1 100 10\n\n");
+  const Futas f = Futtat(dir);
+  EXPECT_EQ(f.out, Szoveg("Hello world!\n" + p.masodik + "," + p.elso + "\n ," + p.masodik +
+                          "\n , \n" + Eredmeny(2)));
+  EXPECT_EQ(f.err, "");
+  EXPECT_EQ(f.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parok, Csoportositas, ::testing::ValuesIn(kParok),
+                         [](const auto& info) { return info.param.nev; });
+
+// A first line of blanks fails at its flight number, which keeps the empty
+// one a new record has: a flight numbered "" with 0 seats, which the empty
+// line after it, numbered " ", ends.
+TEST(ProgramOutput, EmptyFlightNumberNextToTheBlankOne) {
+  Mappa dir;
+  dir.Ir("Adatok.txt", " \t\n\nA 1 100 10\n\n");
+  const Futas f = Futtat(dir);
+  EXPECT_EQ(f.out, Szoveg("Hello world!\n ,\nA, \n ,A\n , \n" + Eredmeny(1)));
+  EXPECT_EQ(f.status, 0);
+}
 
 // Writes Adatok.txt as eleje, then zero bytes up to offset hossz, then vege. The
 // zeros are a hole that takes no disk space where the file system allows.
@@ -371,6 +436,95 @@ class FifoFutas {
   pid_t pid = -1;
   int adatok = -1;
 };
+
+// A socket of messages (SOCK_SEQPACKET) keeps each write the program makes
+// to it as one message: the tests below count the program's writes by it.
+class Uzenetek {
+ public:
+  Uzenetek() {
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fd) != 0) return;
+    fcntl(fd[0], F_SETFD, FD_CLOEXEC);
+    // Read as they come, so that the program never waits for room.
+    olvaso = std::thread([this] {
+      std::vector<char> puffer(1 << 20);
+      for (;;) {
+        const ssize_t n = recv(fd[0], puffer.data(), puffer.size(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        uzenetek.emplace_back(puffer.data(), static_cast<std::size_t>(n));
+      }
+    });
+  }
+  ~Uzenetek() { Vege(); }
+  Uzenetek(const Uzenetek&) = delete;
+  Uzenetek& operator=(const Uzenetek&) = delete;
+
+  bool Van() const { return fd[1] >= 0; }
+  // The descriptor to redirect to, for the shell: "&5".
+  std::string Cel() const { return "&" + std::to_string(fd[1]); }
+  // Once the program has ended: the messages it wrote, in order.
+  const std::vector<std::string>& Vege() {
+    if (fd[1] >= 0) close(std::exchange(fd[1], -1));
+    if (olvaso.joinable()) olvaso.join();
+    if (fd[0] >= 0) close(std::exchange(fd[0], -1));
+    return uzenetek;
+  }
+
+ private:
+  int fd[2] = {-1, -1};
+  std::thread olvaso;
+  std::vector<std::string> uzenetek;
+};
+
+constexpr char kNincsUzenet[] = "no message sockets (SOCK_SEQPACKET) on this system";
+
+// A line and its line end leave in one write, so that a reader of messages,
+// or a log that takes a write for an entry, sees the whole line.
+TEST(ProgramOutput, ErrorMessageLeavesInOneWrite) {
+  Uzenetek hiba;
+  if (!hiba.Van()) GTEST_SKIP() << kNincsUzenet;
+  Mappa dir;
+  Inditas i;
+  i.atiranyitas = "2>" + hiba.Cel();
+  const Futas f = Futtat(dir, i);
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(hiba.Vege(), std::vector<std::string>{"Hibas fajlnev\n"});
+}
+
+// The output leaves as the trace is flushed: one write for the greeting, one
+// for each trace line, however long, and one for the result. More writes
+// mean a buffer smaller than a line, or a write cut short; fewer, lines held
+// back.
+TEST(ProgramOutput, EachLineLeavesInOneWrite) {
+  Uzenetek ki;
+  if (!ki.Van()) GTEST_SKIP() << kNincsUzenet;
+  std::string adatok;
+  std::vector<std::string> vart = {"Hello world!\n"};
+  const std::string hosszu(6000, 'H');
+  std::string jarat = "F0";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string szam = i == 1500 ? hosszu : 'F' + std::to_string(i / 3);
+    adatok +=
+        szam + " 2026.03." + std::to_string(i % 3 + 1) + " 180 " + std::to_string(i % 200) + "\n";
+    if (i > 0) vart.push_back(szam + "," + jarat + "\n");
+    if (szam != jarat) jarat = szam;
+  }
+  adatok += "\n";
+  vart.push_back(" ," + jarat + "\n");
+  vart.emplace_back(" , \n");
+  Mappa dir;
+  dir.Ir("Adatok.txt", adatok);
+  Inditas i;
+  i.atiranyitas = ">" + ki.Cel();
+  const Futas f = Futtat(dir, i);
+  EXPECT_EQ(f.status, 0);
+  const std::vector<std::string>& irasok = ki.Vege();
+  ASSERT_EQ(irasok.size(), vart.size() + 1);
+  vart.push_back(irasok.back());
+  EXPECT_EQ(irasok, vart);
+  EXPECT_NE(irasok.back().find(" db jaratnal fordul elo\n alacsony kihasznaltsag\n"),
+            std::string::npos);
+}
 
 TEST(ProgramOutput, GreetingLeavesBeforeTheFileIsOpened) {
   Mappa dir;
