@@ -113,13 +113,16 @@ test-buildflags:
 	@LC_ALL=C awk -f tests/twice.awk build-buildflags/compile_commands.json
 	$(call ctest_in,build-buildflags) --parallel $(JOBS)
 
-# The program and every test cross-built for ARCH and run under qemu-user.
+# The program and every test cross-built for ARCH and run under qemu-user;
+# CXX_STANDARD=17 builds them as C++17, in a folder of its own.
+CROSS_BUILD = build-cross-$(ARCH)$(if $(CXX_STANDARD),-c++$(CXX_STANDARD))
 test-cross:
 	@test -n "$(CROSS)" || { echo "usage: make test-cross ARCH=i386 (or armhf, arm64, s390x, ...)"; exit 1; }
 	@command -v $(CROSS)-g++ >/dev/null || { echo "needs $(CROSS)-g++: install g++-$(CROSS)"; exit 1; }
 	@command -v $(QEMU) >/dev/null || { echo "needs $(QEMU): install qemu-user-static"; exit 1; }
-	@$(call cmake_build,build-cross-$(ARCH),$(CROSS_OPTIONS))
-	$(call ctest_in,build-cross-$(ARCH))
+	@$(call cmake_build,$(CROSS_BUILD),$(CROSS_OPTIONS) \
+	  $(if $(CXX_STANDARD),-DCMAKE_CXX_STANDARD=$(CXX_STANDARD)))
+	$(call ctest_in,$(CROSS_BUILD))
 
 # Runs fuzz_record from the committed seeds for FUZZ_SECONDS; new inputs it
 # finds go to build-fuzz/corpus, a finding to build-fuzz/.
