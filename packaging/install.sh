@@ -33,6 +33,10 @@ install)
   stage=$(mktemp -d)
   trap 'rm -rf "$stage"' EXIT
   DESTDIR=$stage cmake "$@" >/dev/null
+  # A folder is the install's if it is missing now, or an earlier install
+  # from this build folder made it: installing again keeps it listed.
+  old=$list
+  [ -f "$old" ] || old=/dev/null
   new=$list.new
   : >"$new"
   while IFS= read -r file || [ -n "$file" ]; do
@@ -40,7 +44,8 @@ install)
     dir=$file
     while :; do
       case $dir in */*) dir=${dir%/*} ;; *) break ;; esac
-      [ -n "$dir" ] && [ ! -d "$dir" ] || break
+      [ -n "$dir" ] || break
+      [ ! -d "$dir" ] || grep -Fqx "D $dir" "$old" || break
       printf 'D %s\n' "$dir" >>"$new"
     done
     printf 'F %s\n' "$file" >>"$new"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # install_test.sh SOURCE WORK
-# make install to a prefix whose path holds a space, where a folder and a
-# file of someone else's already are; make package, which rewrites CMake's
-# install_manifest.txt with the package's own paths; make uninstall. The
+# make install, twice, to a prefix whose path holds a space, where a folder
+# and a file of someone else's already are; make package, which rewrites
+# CMake's install_manifest.txt with the package's own paths; make uninstall. The
 # prefix must be left as it was, and the package's staged files untouched.
 # Exits 77 (skipped) where make package cannot run.
 set -eu
@@ -22,10 +22,14 @@ mkdir -p "$prefix/share/doc"
 echo other >"$prefix/share/doc/other.txt"
 before=$(cd "$prefix" && find . | LC_ALL=C sort)
 
-make -s -C "$src" BUILD="$build" PREFIX="$prefix" install package >"$work/log" 2>&1 || {
-  cat "$work/log"
-  exit 1
-}
+# Installed twice, as an upgrade does: the folders the first install made are
+# still the install's.
+for goal in install install package; do
+  make -s -C "$src" BUILD="$build" PREFIX="$prefix" "$goal" >"$work/log" 2>&1 || {
+    cat "$work/log"
+    exit 1
+  }
+done
 test -x "$prefix/bin/jaratok"
 grep -q '^/usr/bin/jaratok$' "$build/install_manifest.txt" || {
   echo "make package did not rewrite install_manifest.txt; the test shows nothing"
