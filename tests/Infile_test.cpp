@@ -292,24 +292,28 @@ TEST_P(SorTest, ReadYieldsRecord) {
   }
 }
 
+// What extracting the record "P D 11 22" from sor leaves, as "record, stream
+// state, rest of the input": through operator>>, or, with szabvany, through
+// the standard extractions of the four fields.
+std::string Kinyeres(const std::string& sor, bool szabvany) {
+  RepJarat rec{"P", "D", 11, 22};
+  std::istringstream ss(sor);
+  if (szabvany) {
+    ss >> rec.Jaratszam >> rec.Datum >> rec.Maxhely >> rec.Utasszam;
+  } else {
+    ss >> rec;
+  }
+  const std::ios::iostate allapot = ss.rdstate();
+  ss.clear();
+  return Leir(rec) + ", state " + std::to_string(allapot) + ", rest " +
+         ::testing::PrintToString(sor.substr(static_cast<std::size_t>(ss.tellg())));
+}
+
 // operator>> is a stream extraction like any other: it must leave the
 // record, the stream state and the read position as the standard extractions
 // of the four fields do.
 TEST_P(SorTest, ExtractionMatchesStandardStreams) {
-  const auto maradek = [](std::istringstream& ss) {
-    ss.clear();
-    return ss.str().substr(static_cast<std::size_t>(ss.tellg()));
-  };
-  RepJarat sajat{"P", "D", 11, 22};
-  std::istringstream s1(GetParam().sor);
-  s1 >> sajat;
-  RepJarat szabvany{"P", "D", 11, 22};
-  std::istringstream s2(GetParam().sor);
-  s2 >> szabvany.Jaratszam >> szabvany.Datum >> szabvany.Maxhely >> szabvany.Utasszam;
-
-  EXPECT_EQ(Leir(sajat), Leir(szabvany));
-  EXPECT_EQ(s1.rdstate(), s2.rdstate());
-  EXPECT_EQ(maradek(s1), maradek(s2));
+  EXPECT_EQ(Kinyeres(GetParam().sor, false), Kinyeres(GetParam().sor, true));
 }
 
 // A stream already at its end extracts nothing, as a sentry that fails.
@@ -347,17 +351,7 @@ TEST(Bajtok, EveryByteValueReadsAsStandardStreamsReadIt) {
       std::string kapott;
       Sajat(x, eszkoz, adatok, kapott);
       EXPECT_EQ(kapott, vart) << "byte " << b << " in " << ::testing::PrintToString(sor);
-
-      RepJarat sajat{"P", "D", 11, 22};
-      std::istringstream s1(sor);
-      s1 >> sajat;
-      RepJarat szabvany{"P", "D", 11, 22};
-      std::istringstream s2(sor);
-      s2 >> szabvany.Jaratszam >> szabvany.Datum >> szabvany.Maxhely >> szabvany.Utasszam;
-      EXPECT_EQ(Leir(sajat), Leir(szabvany))
-          << "byte " << b << " in " << ::testing::PrintToString(sor);
-      EXPECT_EQ(s1.rdstate(), s2.rdstate())
-          << "byte " << b << " in " << ::testing::PrintToString(sor);
+      EXPECT_EQ(Kinyeres(sor, false), Kinyeres(sor, true)) << "byte " << b;
     }
   }
 }

@@ -2,6 +2,7 @@
 // standard output, standard error and exit status exactly.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -94,15 +95,19 @@ int Shell(const std::string& parancs, int hatarido) {
   setpgid(pid, pid);
   const auto vege = std::chrono::steady_clock::now() + std::chrono::seconds(hatarido);
   int st = 0;
-  while (waitpid(pid, &st, WNOHANG) == 0) {
+  for (;;) {
+    const pid_t kesz = waitpid(pid, &st, WNOHANG);
+    if (kesz == pid) return st;
+    if (kesz < 0 && errno != EINTR) return -1;
     if (std::chrono::steady_clock::now() > vege) {
       kill(-pid, SIGKILL);
-      waitpid(pid, &st, 0);
-      break;
+      while (waitpid(pid, &st, 0) < 0) {
+        if (errno != EINTR) return -1;
+      }
+      return st;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return st;
 }
 #endif
 
@@ -507,7 +512,7 @@ TEST(ProgramOutput, EachLineLeavesInOneWrite) {
     adatok +=
         szam + " 2026.03." + std::to_string(i % 3 + 1) + " 180 " + std::to_string(i % 200) + "\n";
     if (i > 0) vart.push_back(szam + "," + jarat + "\n");
-    if (szam != jarat) jarat = szam;
+    jarat = szam;
   }
   adatok += "\n";
   vart.push_back(" ," + jarat + "\n");
