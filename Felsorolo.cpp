@@ -29,18 +29,23 @@ void Felsorolo::Next() {
 }
 
 void Felsorolo::Nyomoz(const std::string& jarat) {
-  // Runs once per record, so the pieces go straight to the stream's buffer,
-  // without the formatting layer of operator<<; the flush writes them as one.
   std::streambuf* const ki = std::cout.rdbuf();
-  const auto tesz = [ki](std::string_view s) {
-    const auto n = static_cast<std::streamsize>(s.size());
-    return ki->sputn(s.data(), n) == n;
-  };
-  const auto jel = [ki](char c) { return ki->sputc(c) != std::char_traits<char>::eof(); };
-  // Nothing more is read once the output is lost.
-  if (!tesz(dx.Jaratszam) || !jel(',') || !tesz(jarat) || !jel('\n') || ki->pubsync() != 0) {
-    Leall("Irasi hiba");
+  bool jo = false;
+  if (auto* const kimenet = dynamic_cast<Kimenet*>(ki)) {
+    // Standard output: the line leaves in one write, however long it is.
+    jo = kimenet->Sor({dx.Jaratszam, ",", jarat, "\n"});
+  } else {
+    // Any other buffer: the pieces go straight to it, without the formatting
+    // layer of operator<<, and the flush writes them.
+    const auto tesz = [ki](std::string_view s) {
+      const auto n = static_cast<std::streamsize>(s.size());
+      return ki->sputn(s.data(), n) == n;
+    };
+    const auto jel = [ki](char c) { return ki->sputc(c) != std::char_traits<char>::eof(); };
+    jo = tesz(dx.Jaratszam) && jel(',') && tesz(jarat) && jel('\n') && ki->pubsync() == 0;
   }
+  // Nothing more is read once the output is lost.
+  if (!jo) Leall("Irasi hiba");
 }
 
 bool Felsorolo::End() {

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <poll.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,15 +77,34 @@ void Fajl::Zar() {
 
 Kimenet::Kimenet() { setp(puffer, puffer + sizeof puffer); }
 
-std::ptrdiff_t Kimenet::Eszkoz(const char* p, std::size_t n) {
+std::ptrdiff_t Kimenet::Eszkoz(const std::string_view* d, std::size_t db) {
 #ifdef _WIN32
   // Standard output is in text mode, so the C library turns LF into CR LF.
-  // It counts the bytes taken from p, not the CRs it adds.
-  return _write(1, p, static_cast<unsigned int>(n > kWindowsHatar ? kWindowsHatar : n));
+  // It counts the bytes taken from d, not the CRs it adds. Windows has no
+  // gathering write: a piece at a time.
+  (void)db;
+  return _write(1, d->data(),
+                static_cast<unsigned int>(d->size() > kWindowsHatar ? kWindowsHatar : d->size()));
 #else
+  iovec v[kDarabok + 1];
+  const std::size_t m = db < std::size(v) ? db : std::size(v);
+  for (std::size_t i = 0; i < m; ++i) {
+    // writev only reads the pieces; iovec is shared with readv.
+    v[i].iov_base = const_cast<char*>(d[i].data());
+    v[i].iov_len = d[i].size();
+  }
   for (;;) {
-    const ssize_t k = ::write(STDOUT_FILENO, p, n);
-    if (k >= 0 || errno != EINTR) return k;
+    const ssize_t k = ::writev(STDOUT_FILENO, v, static_cast<int>(m));
+    if (k >= 0) return k;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return k;
+    // Whoever shares standard output has made it non-blocking, and its
+    // reader is behind: wait until it takes more, rather than lose the
+    // output or spin. A reader that has gone makes the next write fail.
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    while (::poll(&p, 1, -1) < 0) {
+      if (errno != EINTR) return -1;
+    }
   }
 #endif
 }
@@ -103,27 +125,56 @@ std::streamsize Kimenet::xsputn(const char* s, std::streamsize n) {
     // Too long for what is left: write out what the buffer holds, and pass on
     // directly whatever still does not fit in a whole buffer.
     if (!Kiir()) return 0;
-    if (n > epptr() - pptr()) return Ir(s, static_cast<std::size_t>(n)) ? n : 0;
+    if (n > epptr() - pptr()) {
+      std::string_view d(s, static_cast<std::size_t>(n));
+      return Ir(&d, 1) ? n : 0;
+    }
   }
   std::memcpy(pptr(), s, static_cast<std::size_t>(n));
   pbump(static_cast<int>(n));
   return n;
 }
 
-bool Kimenet::Kiir() {
-  const bool ok = Ir(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+bool Kimenet::Sor(const std::string_view* d, std::size_t db) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < db; ++i) n += d[i].size();
+  if (n > static_cast<std::size_t>(epptr() - pptr())) return Kiir(d, db);
+  for (std::size_t i = 0; i < db; ++i) {
+    std::memcpy(pptr(), d[i].data(), d[i].size());
+    pbump(static_cast<int>(d[i].size()));
+  }
+  return Kiir();
+}
+
+bool Kimenet::Kiir(const std::string_view* d, std::size_t db) {
+  std::string_view darabok[kDarabok + 1];
+  darabok[0] = std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  for (std::size_t i = 0; i < db; ++i) darabok[i + 1] = d[i];
+  const bool ok = Ir(darabok, db + 1);
   setp(puffer, puffer + sizeof puffer);
   return ok;
 }
 
-bool Kimenet::Ir(const char* p, std::size_t n) {
-  while (n > 0) {
-    const std::ptrdiff_t k = Eszkoz(p, n);
+bool Kimenet::Ir(std::string_view* d, std::size_t db) {
+  for (;;) {
+    while (db > 0 && d->empty()) {
+      ++d;
+      --db;
+    }
+    if (db == 0) return true;
+    const std::ptrdiff_t k = Eszkoz(d, db);
     if (k <= 0) return false;
-    p += k;
-    n -= static_cast<std::size_t>(k);
+    // Past what the device took, which may end inside any piece.
+    for (auto m = static_cast<std::size_t>(k); m > 0;) {
+      const std::size_t t = m < d->size() ? m : d->size();
+      d->remove_prefix(t);
+      m -= t;
+      if (d->empty()) {
+        ++d;
+        --db;
+      }
+    }
   }
-  return true;
 }
 
 void Leall(const char* uzenet) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 // The data file as the operating system reads it: bytes, in binary mode on
 // every platform. A read takes what the file has at hand, so that lines
@@ -44,26 +45,41 @@ class Fajl {
 class Kimenet : public std::streambuf {
  public:
   static constexpr std::size_t kMeret = std::size_t{64} * 1024;  // bytes the buffer holds
+  static constexpr std::size_t kDarabok = 7;                     // the most pieces Sor takes
 
   Kimenet();
   Kimenet(const Kimenet&) = delete;
   Kimenet& operator=(const Kimenet&) = delete;
 
+  // Writes what the buffer holds, then the pieces, and empties the buffer: a
+  // flush with the pieces as its last bytes. They leave in one write where
+  // they fit in the buffer, and where the system gathers pieces (writev)
+  // however long they are, so that a reader sees a line of any length whole.
+  // Returns false if the write failed.
+  template <std::size_t N>
+  bool Sor(const std::string_view (&darabok)[N]) {
+    static_assert(N <= kDarabok, "more pieces than one write takes");
+    return Sor(darabok, N);
+  }
+
  protected:
-  // Hands up to n bytes from p to the device and returns how many it took;
-  // 0 or less is a failure. Tests put a device of their own here.
-  virtual std::ptrdiff_t Eszkoz(const char* p, std::size_t n);
+  // Hands the bytes of the db pieces in d, in order, to the device and
+  // returns how many it took from their start; 0 or less is a failure. Tests
+  // put a device of their own here.
+  virtual std::ptrdiff_t Eszkoz(const std::string_view* d, std::size_t db);
 
   int sync() override;
   int overflow(int c) override;
   std::streamsize xsputn(const char* s, std::streamsize n) override;
 
  private:
-  // Writes out and empties the buffer; false if the write failed, and what it
-  // held is then dropped.
-  bool Kiir();
-  // Writes all n bytes, resuming after a partial write; false on a failure.
-  bool Ir(const char* p, std::size_t n);
+  bool Sor(const std::string_view* d, std::size_t db);
+  // Writes out and empties the buffer, the db pieces in d after it; false if the
+  // write failed, and what the buffer held is then dropped.
+  bool Kiir(const std::string_view* d = nullptr, std::size_t db = 0);
+  // Writes all the bytes of the db pieces in d, resuming after a partial
+  // write; false on a failure.
+  bool Ir(std::string_view* d, std::size_t db);
 
   char puffer[kMeret];
 };

@@ -45,14 +45,16 @@ int main() {
   // Lives until the process ends, also when it ends in exit() deeper down.
   Kimenet kimenet;
   std::streambuf* const eredeti = std::cout.rdbuf(&kimenet);
+  // A record grows with its line, and a line without end can take all
+  // memory. The run ends right where an allocation fails: with memory that
+  // short, even the exception that would carry the failure may not be made.
+  std::set_new_handler([] { Leall("Nincs eleg memoria"); });
   int statusz = 1;
   try {
     statusz = Futtat();
-  } catch (const std::bad_alloc&) {
-    // A record grows with its line; a line without end can take all memory.
-    std::cerr << "Nincs eleg memoria\n";
   } catch (const std::length_error&) {
-    // Or outgrow the longest string there can be, 2 GiB on 32-bit systems.
+    // A flight number can outgrow the longest string there can be, 2 GiB on
+    // 32-bit systems: that is running out of memory too.
     std::cerr << "Nincs eleg memoria\n";
   }
   std::cout.rdbuf(eredeti);

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,14 +49,18 @@ class Hamis : public Kimenet {
   }
 
  protected:
-  std::ptrdiff_t Eszkoz(const char* p, std::size_t n) override {
+  std::ptrdiff_t Eszkoz(const std::string_view* d, std::size_t db) override {
     if (irasok.size() > 1000 && nulla) std::abort();
     if (irasok.size() == hibas || nulla) {
       irasok.emplace_back();
       return nulla ? 0 : -1;
     }
-    irasok.emplace_back(p, std::min(n, legfeljebb));
-    return static_cast<std::ptrdiff_t>(irasok.back().size());
+    std::string iras;
+    for (std::size_t i = 0; i < db && iras.size() < legfeljebb; ++i) {
+      iras.append(d[i].substr(0, legfeljebb - iras.size()));
+    }
+    irasok.push_back(iras);
+    return static_cast<std::ptrdiff_t>(iras.size());
   }
 };
 
@@ -86,6 +91,32 @@ TEST(Kimenet, ShortWritesResumeWhereTheyStopped) {
     EXPECT_TRUE(os.good()) << legfeljebb;
     EXPECT_EQ(ki.Osszes(), "Hello world!\n" + hosszu + "\n") << legfeljebb;
   }
+}
+
+// A line handed over in pieces leaves in one write, with what the buffer
+// held before it, however long it is; a device that takes less resumes
+// where it stopped, also inside a piece.
+TEST(Kimenet, LineOfPiecesLeavesInOneWrite) {
+  const std::string hosszu(3 * Kimenet::kMeret, 'L');
+  for (std::size_t legfeljebb : {std::numeric_limits<std::size_t>::max(), std::size_t{1},
+                                 std::size_t{3}, std::size_t{4096}}) {
+    for (const std::string& jarat : {std::string("A"), hosszu}) {
+      Hamis ki;
+      ki.legfeljebb = legfeljebb;
+      ki.sputn("Hi\n", 3);
+      EXPECT_TRUE(ki.Sor({"B", ",", jarat, "\n"}));
+      EXPECT_EQ(ki.Osszes(), "Hi\nB," + jarat + "\n") << legfeljebb;
+      if (legfeljebb > hosszu.size()) {
+        EXPECT_EQ(ki.irasok.size(), 1U) << jarat.size();
+      }
+      // The buffer is empty again, for the next line.
+      EXPECT_TRUE(ki.Sor({"C", ",", "B", "\n"}));
+      EXPECT_EQ(ki.Osszes(), "Hi\nB," + jarat + "\nC,B\n") << legfeljebb;
+    }
+  }
+  Hamis hibas;
+  hibas.hibas = 0;
+  EXPECT_FALSE(hibas.Sor({"B", ",", hosszu, "\n"}));
 }
 
 TEST(Kimenet, FailedWriteIsReportedAndDropped) {
@@ -189,12 +220,11 @@ TEST(Kimenet, DeviceThatTakesNothingIsAFailure) {
   EXPECT_TRUE(os.bad());
 }
 
-// The run ends at the first failed write of the trace, also when the write
-// that fails is that of a flight number longer than the buffer, which goes
-// to the device directly. A trace line is written in pieces, the flight
-// number read, ',', the flight judged, the line end, then the flush, and a
-// write fails at whichever piece meets a full buffer: the first trace line
-// below, "<second>,<first>", fails at each piece in turn.
+// The run ends at the first failed write of the trace. A trace line,
+// "<flight number read>,<flight judged>", leaves in one write: copied into
+// the buffer where it fits, gathered from its pieces where it does not. The
+// first trace line below fails, at each length around what the buffer
+// holds.
 TEST(KimenetDeathTest, FailedTraceWriteEndsTheRun) {
   const std::string hosszu(70000, 'L');
   const auto ketJarat = [](const std::string& elso, const std::string& masodik) {
@@ -207,17 +237,17 @@ TEST(KimenetDeathTest, FailedTraceWriteEndsTheRun) {
   } const esetek[] = {
       // The second trace line is lost.
       {"A 1 100 40\nB 1 100 40\nC 1 100 40\nD 1 100 40\n\n", 1},
-      // " ," leaves first, then the flight number alone, which is lost.
+      // The second trace line, after one longer than the buffer, is lost.
       {hosszu + " 1 100 40\n\n", 1},
       // The flight number read is longer than the buffer.
       {ketJarat("A", hosszu), 0},
-      // It fills the buffer, and ',' finds no room.
+      // It fills the buffer, and ',' is one byte more.
       {ketJarat("A", std::string(teli, 'L')), 0},
-      // The flight judged does not fit after "B,".
-      {ketJarat(std::string(teli - 1, 'L'), "B"), 0},
-      // "B," and the flight judged fill the buffer: the line end finds no room.
+      // The line is one byte longer than the buffer.
       {ketJarat(std::string(teli - 2, 'L'), "B"), 0},
-      // The whole line fits, and the flush fails.
+      // The line fills the buffer exactly.
+      {ketJarat(std::string(teli - 3, 'L'), "B"), 0},
+      // A short line.
       {ketJarat("A", "B"), 0},
   };
   for (const auto& e : esetek) {

@@ -2,13 +2,18 @@
 // standard output, standard error and exit status exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,8 +24,10 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,12 +41,28 @@ namespace fs = std::filesystem;
 struct Futas {
   std::string out;
   std::string err;
-  int status = -1;
+  int status = -1;  // POSIX: 128 + the signal for a program a signal ended
 };
 
 std::string Tartalom(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Whether an output is the one expected. Where it is not, tells the first
+// byte that differs, with some bytes around it: a diff of outputs of
+// hundreds of kilobytes would take the test's memory and time.
+::testing::AssertionResult Azonos(const std::string& kapott, const std::string& vart) {
+  if (kapott == vart) return ::testing::AssertionSuccess();
+  const auto i = static_cast<std::size_t>(
+      std::mismatch(kapott.begin(), kapott.end(), vart.begin(), vart.end()).first - kapott.begin());
+  const auto korul = [i](const std::string& s) {
+    return ::testing::PrintToString(s.substr(i < 40 ? 0 : i - 40, 80));
+  };
+  return ::testing::AssertionFailure()
+         << "the output differs first at byte " << i << ": " << kapott.size()
+         << " bytes, around it " << korul(kapott) << "; expected " << vart.size()
+         << " bytes, around it " << korul(vart);
 }
 
 std::string Idezve(const fs::path& p) { return '"' + p.string() + '"'; }
@@ -78,16 +101,32 @@ struct Inditas {
   // POSIX: seconds after which a run that has not ended counts as hung and
   // is killed. Most runs here take well under one, also under an emulator.
   int hatarido = 10;
+  std::string elotag{};  // POSIX: a command the program runs under, such as strace
+  // POSIX: run as uid and gid 65534, nobody, where the tests run as root.
+  bool idegen = false;
 };
+
+#ifndef _WIN32
+// The user the tests drop to where they run as root, for whom file
+// permissions hold.
+constexpr uid_t kIdegen = 65534;
+#endif
 
 #ifndef _WIN32
 // Runs parancs with sh in a process group of its own and returns its wait
 // status; once hatarido seconds have passed, kills the whole group first.
 // The wait is for the shell itself, so no signal can be lost to a guard.
-int Shell(const std::string& parancs, int hatarido) {
+// SIGPIPE starts at its default, whatever the tests inherited; with idegen,
+// as root, the shell runs as nobody.
+int Shell(const std::string& parancs, int hatarido, bool idegen = false) {
   const pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
+    signal(SIGPIPE, SIG_DFL);
+    if (idegen && getuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kIdegen) != 0 || setuid(kIdegen) != 0)) {
+      _exit(126);
+    }
     execl("/bin/sh", "sh", "-c", parancs.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -126,9 +165,9 @@ Futas Futtat(const Mappa& dir, const Inditas& i = {}) {
   f.status = std::system(parancs.c_str());
 #else
   const std::string parancs = "cd " + Idezve(dir.Ut()) + " && (" + i.korlat + " && exec " +
-                              program + (i.stdinZarva ? " <&-" : " < /dev/null") + " " +
-                              i.atiranyitas + ")";
-  const int st = Shell(parancs, i.hatarido);
+                              i.elotag + " " + program + (i.stdinZarva ? " <&-" : " < /dev/null") +
+                              " " + i.atiranyitas + ")";
+  const int st = Shell(parancs, i.hatarido, i.idegen);
   // The shell gives 128 + the signal for a program a signal ended.
   if (st != -1 && WIFEXITED(st)) f.status = WEXITSTATUS(st);
 #endif
@@ -151,11 +190,38 @@ struct Eset {
   std::string hiba;
   int statusz;
   bool stdinZarva = false;  // run with standard input closed (POSIX only)
+  // POSIX: the locale the run asks for in LANG and LC_ALL, and whether it is
+  // one that exists; a row whose locale should exist but is not installed
+  // skips.
+  std::string nyelv{};
+  bool letezik = true;
 };
 
 void PrintTo(const Eset& e, std::ostream* os) { *os << e.nev; }
 
 const std::string kHosszu(100000, 'L');
+
+// More low-occupancy flights than a 16-bit count holds, and a count that
+// groups its digits under many locales: flights A and B by turns, each of
+// one date, a few hundred kilobytes.
+constexpr int kSok = 70000;
+
+// n flights, A and B by turns, each of one low-occupancy date.
+std::string SokJarat(int n = kSok) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += i % 2 == 0 ? "A 1 2 0\n" : "B 1 2 0\n";
+  return s + "\n";
+}
+
+// Their trace, after a flight numbered elozo whose last record came first.
+std::string SokJaratNyom(int n = kSok, const std::string& elozo = "") {
+  std::string s = elozo.empty() ? "" : "A," + elozo + "\n";
+  for (int i = 1; i < n; ++i) s += i % 2 == 0 ? "A,B\n" : "B,A\n";
+  return s + " ,B\n , \n";
+}
+
+const std::string kSokJarat = SokJarat();
+const std::string kSokJaratKi = "Hello world!\n" + SokJaratNyom() + Eredmeny(kSok);
 
 const std::vector<Eset> kEsetek = {
     {"WorkedExample", Fajl::kAdatok, "A 1 100 40\nA 2 100 60\nB 1 50 10\n\n",
@@ -179,10 +245,27 @@ const std::vector<Eset> kEsetek = {
     // The data file then opens as descriptor 0, which is no failure.
     {"ClosedStandardInput", Fajl::kAdatok, "A 1 100 40\n\n",
      "Hello world!\n ,A\n , \n" + Eredmeny(1), "", 0, true},
+    {"CountPast65536", Fajl::kAdatok, kSokJarat, kSokJaratKi, "", 0},
+    // The user's locale changes no byte: no grouped digits, no failure.
+    {"CountUnderAUsLocale", Fajl::kAdatok, kSokJarat, kSokJaratKi, "", 0, false, "en_US.UTF-8"},
+    {"CountUnderAHungarianLocale", Fajl::kAdatok, kSokJarat, kSokJaratKi, "", 0, false,
+     "hu_HU.UTF-8"},
+    {"CountUnderALocaleThatDoesNotExist", Fajl::kAdatok, kSokJarat, kSokJaratKi, "", 0, false,
+     "xx_XX.UTF-8", false},
     {"MissingFile", Fajl::kNincs, "", "Hello world!\n", "Hibas fajlnev\n", 1},
     // A directory opens on POSIX systems, and its first read fails.
     {"UnreadableFileIsNoCount", Fajl::kKonyvtar, "", "Hello world!\n", "Hibas fajlnev\n", 1},
 };
+
+// Whether the C++ library finds the locale named nev.
+bool VanNyelv(const std::string& nev) {
+  try {
+    std::locale l(nev);
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
 
 class Program : public ::testing::TestWithParam<Eset> {};
 
@@ -190,14 +273,19 @@ TEST_P(Program, OutputErrorsAndStatus) {
   const Eset& e = GetParam();
 #ifdef _WIN32
   if (e.stdinZarva) GTEST_SKIP() << "cmd.exe cannot start a program with standard input closed";
+  if (!e.nyelv.empty()) GTEST_SKIP() << "locales are chosen here by POSIX environment variables";
 #endif
+  if (!e.nyelv.empty() && e.letezik && !VanNyelv(e.nyelv)) {
+    GTEST_SKIP() << "locale " << e.nyelv << " is not installed (Debian: locales-all)";
+  }
   Mappa dir;
   if (e.fajl == Fajl::kAdatok) dir.Ir("Adatok.txt", e.adatok);
   if (e.fajl == Fajl::kKonyvtar) fs::create_directory(dir.Ut() / "Adatok.txt");
   Inditas i;
   i.stdinZarva = e.stdinZarva;
+  if (!e.nyelv.empty()) i.korlat = "export LANG=" + e.nyelv + " LC_ALL=" + e.nyelv;
   const Futas f = Futtat(dir, i);
-  EXPECT_EQ(f.out, Szoveg(e.ki));
+  EXPECT_TRUE(Azonos(f.out, Szoveg(e.ki)));
   EXPECT_EQ(f.err, Szoveg(e.hiba));
   EXPECT_EQ(f.status, e.statusz);
 }
@@ -323,17 +411,23 @@ TEST(ProgramOutput, FailedGreetingEndsTheRunBeforeTheFileIsOpened) {
   EXPECT_EQ(f.status, 1);
 }
 
-TEST(ProgramOutput, OutOfMemoryIsAnError) {
+// Where an address-space limit makes allocations fail in the program itself,
+// or why a test of it cannot run here.
+const char* NincsMemoriakorlat() {
 #ifndef __linux__
-  GTEST_SKIP() << "an address-space limit (ulimit -v) is set on Linux only";
+  return "an address-space limit (ulimit -v) is set on Linux only";
 #endif
 #ifdef JARATOK_SANITIZE
-  GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
+  return "AddressSanitizer cannot start under an address-space limit";
 #endif
-  if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero on this system";
 #ifdef JARATOK_EMULATOR
-  GTEST_SKIP() << "ulimit -v would limit the emulator, which needs more than the program";
+  return "ulimit -v would limit the emulator, which needs more than the program";
 #endif
+  return nullptr;
+}
+
+TEST(ProgramOutput, OutOfMemoryIsAnError) {
+  if (const char* ok = NincsMemoriakorlat()) GTEST_SKIP() << ok;
   Mappa dir;
   // One line without end, and no whitespace to end its flight number.
   fs::create_symlink("/dev/zero", dir.Ut() / "Adatok.txt");
@@ -341,6 +435,60 @@ TEST(ProgramOutput, OutOfMemoryIsAnError) {
   EXPECT_EQ(f.out, "Hello world!\n");
   EXPECT_EQ(f.err, "Nincs eleg memoria\n");
   EXPECT_EQ(f.status, 1);
+}
+
+// Memory can run out anywhere after the program has started, even where the
+// exception that would carry the failure cannot be made. The limits run from
+// where the program counts down, in 8 KiB steps, to where it is not even
+// loaded: each run is either not loaded (status 126 or 127, nothing
+// written), or ends with the message and status 1 after a part of the
+// output, or counts.
+TEST(ProgramOutput, OutOfMemoryAtAnyLimitIsAnError) {
+  if (const char* ok = NincsMemoriakorlat()) GTEST_SKIP() << ok;
+  Mappa dir;
+  // Flight numbers of 1 KB up to 256 KB: the run needs more memory as it
+  // goes, so that it runs out at every stage.
+  std::string adatok;
+  for (std::size_t n = 1000; n <= 256000; n *= 2) adatok += std::string(n, 'F') + " 1 100 10\n";
+  dir.Ir("Adatok.txt", adatok + "\n");
+  const Futas teljes = Futtat(dir);
+  ASSERT_EQ(teljes.status, 0);
+  const auto korlattal = [&dir](long kib) {
+    Inditas i;
+    i.korlat = "ulimit -v " + std::to_string(kib);
+    return Futtat(dir, i);
+  };
+  // The least limit that lets it count, to 8 KiB.
+  long also = 1024;
+  long felso = 4096;
+  for (; korlattal(felso).status != 0; felso *= 2) {
+    also = felso;
+    ASSERT_LT(felso, 1L << 22) << "no limit up to 4 GiB lets the program count";
+  }
+  while (felso - also > 8) {
+    const long kozep = (also + felso) / 2;
+    (korlattal(kozep).status == 0 ? felso : also) = kozep;
+  }
+  int betoltetlen = 0;  // runs in a row that were not loaded
+  int elfogyott = 0;
+  for (long kib = felso + 64; betoltetlen < 8 && kib > 0; kib -= 8) {
+    const Futas f = korlattal(kib);
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+    if ((f.status == 126 || f.status == 127) && f.out.empty()) {
+      ++betoltetlen;
+      continue;
+    }
+    betoltetlen = 0;
+    if (f.status == 0) {
+      EXPECT_TRUE(Azonos(f.out, teljes.out));
+      continue;
+    }
+    ++elfogyott;
+    EXPECT_EQ(f.status, 1) << "standard error: " << f.err;
+    EXPECT_EQ(f.err, "Nincs eleg memoria\n");
+    EXPECT_TRUE(Azonos(f.out, teljes.out.substr(0, f.out.size())));
+  }
+  EXPECT_GT(elfogyott, 0) << "no limit ran out of memory";
 }
 
 // A wait for a pipe or a FIFO to move: seconds, long enough for a slow
@@ -483,18 +631,51 @@ class Uzenetek {
 
 constexpr char kNincsUzenet[] = "no message sockets (SOCK_SEQPACKET) on this system";
 
-// A line and its line end leave in one write, so that a reader of messages,
-// or a log that takes a write for an entry, sees the whole line.
-TEST(ProgramOutput, ErrorMessageLeavesInOneWrite) {
+// An error message and its line end leave in one write, so that a reader of
+// messages, or a log that takes a write for an entry, sees the whole line.
+struct Uzenet {
+  std::string nev;
+  std::string vart;
+  std::function<const char*(const Mappa&, Inditas&)> elokeszit;  // a reason to skip, or null
+};
+
+void PrintTo(const Uzenet& u, std::ostream* os) { *os << u.nev; }
+
+const std::vector<Uzenet> kUzenetek = {
+    {"FileCannotBeOpened", "Hibas fajlnev\n",
+     [](const Mappa&, Inditas&) -> const char* { return nullptr; }},
+    {"OutputCannotBeWritten", "Irasi hiba\n",
+     [](const Mappa& dir, Inditas& i) -> const char* {
+       if (!fs::exists("/dev/full")) return "no /dev/full on this system";
+       dir.Ir("Adatok.txt", "A 1 100 40\n\n");
+       i.ki = "/dev/full";
+       return nullptr;
+     }},
+    {"OutOfMemory", "Nincs eleg memoria\n",
+     [](const Mappa& dir, Inditas& i) -> const char* {
+       if (const char* ok = NincsMemoriakorlat()) return ok;
+       fs::create_symlink("/dev/zero", dir.Ut() / "Adatok.txt");
+       i.korlat = "ulimit -v 200000";
+       return nullptr;
+     }},
+};
+
+class Uzenetben : public ::testing::TestWithParam<Uzenet> {};
+
+TEST_P(Uzenetben, ErrorMessageLeavesInOneWrite) {
   Uzenetek hiba;
   if (!hiba.Van()) GTEST_SKIP() << kNincsUzenet;
   Mappa dir;
   Inditas i;
+  if (const char* ok = GetParam().elokeszit(dir, i)) GTEST_SKIP() << ok;
   i.atiranyitas = "2>" + hiba.Cel();
   const Futas f = Futtat(dir, i);
   EXPECT_EQ(f.status, 1);
-  EXPECT_EQ(hiba.Vege(), std::vector<std::string>{"Hibas fajlnev\n"});
+  EXPECT_EQ(hiba.Vege(), std::vector<std::string>{GetParam().vart});
 }
+
+INSTANTIATE_TEST_SUITE_P(Uzenetek, Uzenetben, ::testing::ValuesIn(kUzenetek),
+                         [](const auto& info) { return info.param.nev; });
 
 // The output leaves as the trace is flushed: one write for the greeting, one
 // for each trace line, however long, and one for the result. More writes
@@ -505,7 +686,8 @@ TEST(ProgramOutput, EachLineLeavesInOneWrite) {
   if (!ki.Van()) GTEST_SKIP() << kNincsUzenet;
   std::string adatok;
   std::vector<std::string> vart = {"Hello world!\n"};
-  const std::string hosszu(6000, 'H');
+  // Longer than any buffer of the program's.
+  const std::string hosszu(100000, 'H');
   std::string jarat = "F0";
   for (int i = 0; i < 3000; ++i) {
     const std::string szam = i == 1500 ? hosszu : 'F' + std::to_string(i / 3);
@@ -554,6 +736,139 @@ TEST(ProgramOutput, TraceFollowsTheDataAsItArrives) {
   std::string maradek;
   EXPECT_EQ(p.Vege(maradek), 0);
   EXPECT_EQ(maradek, "C,B\n ,C\n , \n" + Eredmeny(2));
+}
+
+// A reader that has gone: the program ends by SIGPIPE, quietly, as cat and
+// grep do; where SIGPIPE is ignored, the failed write is an error.
+TEST(ProgramOutput, ReaderThatHasGone) {
+  struct {
+    std::string korlat;
+    int statusz;
+    std::string hiba;
+  } const esetek[] = {
+      {":", 128 + SIGPIPE, ""},
+      {"trap '' PIPE", 1, "Irasi hiba\n"},
+  };
+  for (const auto& e : esetek) {
+    Mappa dir;
+    dir.Ir("Adatok.txt", "A 1 100 40\n\n");
+    int cso[2];
+    ASSERT_EQ(pipe(cso), 0);
+    close(cso[0]);
+    Inditas i;
+    i.korlat = e.korlat;
+    i.atiranyitas = ">&" + std::to_string(cso[1]);
+    const Futas f = Futtat(dir, i);
+    close(cso[1]);
+    EXPECT_EQ(f.status, e.statusz) << e.korlat;
+    EXPECT_EQ(f.err, e.hiba) << e.korlat;
+  }
+}
+
+// Whoever shares standard output may have made it non-blocking. With a
+// reader slower than the program, the program waits for it, without
+// spinning, and every byte arrives.
+TEST(ProgramOutput, NonBlockingOutputLosesNothing) {
+  int cso[2];
+  ASSERT_EQ(pipe(cso), 0);
+  fcntl(cso[0], F_SETFD, FD_CLOEXEC);
+  fcntl(cso[1], F_SETFL, O_NONBLOCK);
+  // A trace line several times what the pipe holds, then short ones.
+  const std::string hosszu(400000, 'L');
+  Mappa dir;
+  dir.Ir("Adatok.txt", hosszu + " 1 100 10\n" + SokJarat(1000));
+  const std::string vart = "Hello world!\n" + SokJaratNyom(1000, hosszu) + Eredmeny(1001);
+  std::string olvasott;
+  std::thread olvaso([&olvasott, &cso] {
+    char puffer[4096];
+    for (;;) {
+      const ssize_t k = read(cso[0], puffer, sizeof puffer);
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) break;
+      olvasott.append(puffer, static_cast<std::size_t>(k));
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  });
+  rusage elotte{};
+  getrusage(RUSAGE_CHILDREN, &elotte);
+  const auto kezdet = std::chrono::steady_clock::now();
+  Inditas i;
+  i.atiranyitas = ">&" + std::to_string(cso[1]);
+  i.hatarido = 60;
+  const Futas f = Futtat(dir, i);
+  const std::chrono::duration<double> ido = std::chrono::steady_clock::now() - kezdet;
+  rusage utana{};
+  getrusage(RUSAGE_CHILDREN, &utana);
+  close(cso[1]);
+  olvaso.join();
+  close(cso[0]);
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.err, "");
+  EXPECT_TRUE(Azonos(olvasott, vart));
+  const auto mp = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  const double cpu =
+      mp(utana.ru_utime) + mp(utana.ru_stime) - mp(elotte.ru_utime) - mp(elotte.ru_stime);
+  // The reader takes some half a second; a program that spins while it waits
+  // spends about as much on the processor.
+  EXPECT_LT(cpu, ido.count() / 3) << "processor time while waiting for the reader";
+}
+
+// The data file is read a block of 64 KiB at a time: one read for each
+// block and the one that finds the end. strace counts them.
+TEST(ProgramOutput, ReadsARealFileIn64KiBBlocks) {
+#ifdef JARATOK_EMULATOR
+  GTEST_SKIP() << "strace would count the emulator's reads, not the program's";
+#endif
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace to count reads";
+  std::string adatok;
+  while (adatok.size() < 3 * 65536 + 100) adatok += "A 1 100 40\n";
+  adatok += "\n";
+  Mappa dir;
+  dir.Ir("Adatok.txt", adatok);
+  const fs::path naplo = dir.Ut() / "reads";
+  Inditas i;
+  i.elotag = "strace -f -qq -y -e trace=read -e signal=none -o " + Idezve(naplo);
+  const Futas f = Futtat(dir, i);
+  if (f.status != 0) GTEST_SKIP() << "strace cannot trace here: " << f.err;
+  std::istringstream sorok(Tartalom(naplo));
+  std::size_t olvasasok = 0;
+  for (std::string sor; std::getline(sorok, sor);) {
+    if (sor.find("Adatok.txt>") != std::string::npos) ++olvasasok;
+  }
+  EXPECT_EQ(olvasasok, (adatok.size() + 65535) / 65536 + 1);
+}
+
+// Where the tests run as root, file permissions stop no open: these run the
+// program as nobody (uid and gid 65534); a test user is one already.
+TEST(ProgramOutput, FilePermissionsHold) {
+  const bool root = getuid() == 0;
+  Mappa dir;
+  if (root) {
+    // nobody writes the program's output here.
+    fs::permissions(dir.Ut(), fs::perms::all);
+    if (Shell("test -x " + Idezve(JARATOK_BIN), 10, true) != 0) {
+      GTEST_SKIP() << "uid 65534 cannot run " << JARATOK_BIN << ": a folder on the way is closed";
+    }
+  }
+  Inditas i;
+  i.idegen = true;
+  const std::string adatok = "A 1 100 40\n\n";
+  const std::string nev = dir.Ir("Adatok.txt", adatok);
+
+  fs::permissions(nev, fs::perms::none);
+  Futas f = Futtat(dir, i);
+  EXPECT_EQ(f.out, "Hello world!\n");
+  EXPECT_EQ(f.err, "Hibas fajlnev\n");
+  EXPECT_EQ(f.status, 1);
+
+  if (!root) GTEST_SKIP() << "only root can give the data file another owner than the program's";
+  // Owned by root, and others may read it: an open that only an owner may
+  // make, such as one with O_NOATIME, fails here.
+  fs::permissions(nev, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  f = Futtat(dir, i);
+  EXPECT_EQ(f.out, "Hello world!\n ,A\n , \n" + Eredmeny(1));
+  EXPECT_EQ(f.err, "");
+  EXPECT_EQ(f.status, 0);
 }
 
 #endif
