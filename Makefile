@@ -2,7 +2,11 @@
 # example data; `make test` builds and runs every test. CMake's own output,
 # its warnings and the compilers' among it, is shown as it comes. Every path
 # is quoted, so that folders whose names hold spaces work too.
-BUILD ?= build
+# The build folder, from the command line only (make BUILD=...): a BUILD
+# that happens to be in the environment points no removal elsewhere.
+ifneq ($(origin BUILD),command line)
+BUILD := build
+endif
 # The make that cmake --build runs need not say which folder it is in.
 MAKEFLAGS += --no-print-directory
 # Compilers and tests run at a time: one for each core unless told otherwise.
@@ -50,10 +54,11 @@ run: build
 	@build=$$(cd "$(BUILD)" && pwd) && cd examples && "$$build/jaratok"
 
 # To /usr/local unless PREFIX says otherwise, under DESTDIR if set. What it
-# put there is listed in $(BUILD)/installed.txt, and uninstall removes that
-# and nothing else.
+# put there is added to the list $(BUILD)/installed.txt, and uninstall
+# removes that and nothing else. It writes nothing if a file it would write
+# exists and no install from $(BUILD) put it there, unless OVERWRITE=yes.
 install: build
-	@DESTDIR="$(DESTDIR)" sh packaging/install.sh install "$(BUILD)" "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" OVERWRITE="$(OVERWRITE)" sh packaging/install.sh install "$(BUILD)" "$(PREFIX)"
 
 uninstall:
 	@sh packaging/install.sh uninstall "$(BUILD)"
@@ -90,18 +95,22 @@ test-libcxx:
 
 # The program and every test cross-built for Windows and run under wine, in a
 # prefix of the build folder's own. The test binary starts once: each start
-# under wine costs seconds.
+# under wine costs seconds. Wine writes menu entries and file associations
+# under the home folder: it gets one in the build folder, and its menu
+# builder is switched off.
+WINE_ENV = export WINEPREFIX="$(CURDIR)/build-windows/wineprefix" WINEDEBUG=-all \
+  WINEDLLOVERRIDES=winemenubuilder.exe=d HOME="$(CURDIR)/build-windows/home" && \
+  unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 test-windows:
 	@command -v $(MINGW_CXX) >/dev/null || { echo "make test-windows needs $(MINGW_CXX): install g++-mingw-w64-x86-64-posix"; exit 1; }
 	@command -v wine >/dev/null || { echo "make test-windows needs wine: install wine"; exit 1; }
 	@$(call cmake_build,build-windows,$(WINDOWS))
 	@# A new prefix is set up in the background; the tests start once it is done.
 	@echo "Setting up wine in build-windows/wineprefix (see build-windows/wineboot.log)"
-	@export WINEPREFIX="$(CURDIR)/build-windows/wineprefix" WINEDEBUG=-all && \
-	  { wineboot --init >build-windows/wineboot.log 2>&1 || { cat build-windows/wineboot.log; exit 1; }; } && \
-	  wineserver --wait
-	export WINEPREFIX="$(CURDIR)/build-windows/wineprefix" WINEDEBUG=-all && \
-	  $(call ctest_in,build-windows)
+	@mkdir -p build-windows/home
+	@$(WINE_ENV) && { wineboot --init >build-windows/wineboot.log 2>&1 || \
+	  { cat build-windows/wineboot.log; exit 1; }; } && wineserver --wait
+	$(WINE_ENV) && $(call ctest_in,build-windows)
 
 # The program and every test built with Debian's build flags (dpkg-buildflags)
 # as debhelper passes them, CPPFLAGS in CXXFLAGS too, with warnings as errors;
@@ -137,10 +146,15 @@ fuzz:
 # po/hu.po, updating po/jaratok.pot and po/hu.po, and po/tidy.awk keeps its
 # lines as mandoc wants them. Run it after a change to either, translate
 # what it leaves fuzzy or untranslated in po/hu.po, and run it again.
+# po4a passes absolute paths to msgmerge unquoted, so it runs on copies in a
+# temporary folder, whose path holds no space.
 man-hu:
-	po4a -q po/po4a.cfg
-	LC_ALL=C awk -f po/tidy.awk po/jaratok.hu.1 > po/jaratok.hu.1.new
-	mv po/jaratok.hu.1.new po/jaratok.hu.1
+	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && mkdir "$$tmp/po" && \
+	  cp jaratok.1 "$$tmp" && cp po/po4a.cfg po/jaratok.pot po/hu.po po/hu.add "$$tmp/po" && \
+	  (cd "$$tmp" && po4a -q po/po4a.cfg) && \
+	  cp "$$tmp/po/jaratok.pot" "$$tmp/po/hu.po" po/ && \
+	  LC_ALL=C awk -f po/tidy.awk "$$tmp/po/jaratok.hu.1" > "$$tmp/jaratok.hu.1" && \
+	  cp "$$tmp/jaratok.hu.1" po/jaratok.hu.1
 
 # Both man pages clean to mandoc and groff, and the Hungarian one whole and
 # up to date: made afresh from today's jaratok.1 in a copy, its translation
@@ -167,7 +181,10 @@ lint: lint-man
 	@$(call cmake_build,build-lint,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 	  "-DCMAKE_CXX_FLAGS=$(LINT_WARNINGS)",jaratok)
-	clang-tidy -p build-lint --quiet $(SOURCES)
+	@# clang-tidy counts the warnings it suppressed in system headers; only
+	@# its findings are shown.
+	@out=$$(clang-tidy -p build-lint --quiet $(SOURCES) 2>&1); status=$$?; \
+	  [ -z "$$out" ] || printf '%s\n' "$$out" | grep -v '^[0-9]* warnings generated\.$$' || true; exit $$status
 	@$(call cmake_build,build-lint-gcc,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_STANDARD=17 "-DCMAKE_CXX_FLAGS=$(LINT_WARNINGS)",jaratok)
 
@@ -183,6 +200,14 @@ coverage:
 	$(GCOVR) --txt --print-summary --html-details build-coverage/coverage.html
 	$(GCOVR) --txt --branches
 
+# $(BUILD) goes only if it is a build folder of these sources: its
+# CMakeCache.txt names this folder as the sources.
 clean:
-	rm -rf "$(BUILD)" build-test build-sanitize build-libcxx build-windows build-windows-package \
+	@if [ -d "$(BUILD)" ]; then \
+	  home=$$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$(BUILD)/CMakeCache.txt" 2>/dev/null); \
+	  if [ -n "$$home" ] && [ "$$(cd "$$home" 2>/dev/null && pwd -P)" = "$$(pwd -P)" ]; then \
+	    echo 'rm -rf "$(BUILD)"' && rm -rf "$(BUILD)"; \
+	  else echo "not removed: $(BUILD) is no build folder of $(CURDIR)" >&2; exit 1; fi; \
+	fi
+	rm -rf build-test build-sanitize build-libcxx build-windows build-windows-package \
 	  build-fuzz build-bench build-lint build-lint-gcc build-coverage build-buildflags build-cross-*

@@ -28,9 +28,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-jaratok=$build/jaratok
-floor=$build/bench/jaratok_floor
-awk_cmd="awk -f $root/bench/jaratok.awk Adatok.txt"
+# The three by names without spaces, whatever the path of the sources:
+# hyperfine splits a command at every space.
+ln -s "$build/jaratok" jaratok
+ln -s "$build/bench/jaratok_floor" floor
+cp "$root/bench/jaratok.awk" .
+jaratok=./jaratok
+floor=./floor
+awk_cmd="awk -f jaratok.awk Adatok.txt"
 
 python3 "$root/bench/gen.py" "$((n / 10))" > Adatok.txt
 small_kib=$(/usr/bin/time -f %M "$jaratok" 2>&1 >/dev/null)
@@ -38,7 +43,7 @@ small_kib=$(/usr/bin/time -f %M "$jaratok" 2>&1 >/dev/null)
 python3 "$root/bench/gen.py" "$n" > Adatok.txt
 "$jaratok" > out.jaratok
 "$floor" > out.floor
-$awk_cmd > out.awk
+awk -f jaratok.awk Adatok.txt > out.awk
 cmp out.jaratok out.floor
 cmp out.jaratok out.awk
 large_kib=$(/usr/bin/time -f %M "$jaratok" 2>&1 >/dev/null)
