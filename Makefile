@@ -164,6 +164,10 @@ lint-man:
 	  out=$$(mandoc -Tlint $$page 2>&1; groff -man -ww -z -K utf8 -Tutf8 $$page 2>&1); \
 	  if [ -n "$$out" ]; then echo "$$out"; exit 1; fi; \
 	done
+	@pot=$$(sed -n 's/^"POT-Creation-Date: \(.*\)\\n"$$/\1/p' po/hu.po) && \
+	  rev=$$(sed -n 's/^"PO-Revision-Date: \(.*\)\\n"$$/\1/p' po/hu.po) && \
+	  if [ "$$(printf '%s\n%s\n' "$$pot" "$$rev" | LC_ALL=C sort | head -n 1)" != "$$pot" ]; then \
+	    echo "po/hu.po: PO-Revision-Date $$rev is earlier than POT-Creation-Date $$pot"; exit 1; fi
 	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && mkdir "$$tmp/po" && \
 	  cp jaratok.1 Makefile "$$tmp" && cp po/po4a.cfg po/jaratok.pot po/hu.po po/hu.add po/tidy.awk "$$tmp/po" && \
 	  $(MAKE) -s -C "$$tmp" man-hu >/dev/null && \

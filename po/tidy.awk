@@ -28,7 +28,20 @@ function out(s,    cut, fej) {
   }
   print s
 }
-{ sub(/[ \t]+$/, "") }
+# A hyphen that joins a suffix to a word or a number ("LF-fel", "141-es")
+# is a plain hyphen, not the minus sign \- that po4a writes for each "-";
+# \% before the word keeps groff from breaking the line there.
+function kotojel(s,    r, w) {
+  r = ""
+  while (match(s, /[A-Za-z0-9]\\-([a-z]|[\300-\377])/)) {
+    w = RSTART
+    while (w > 1 && substr(s, w - 1, 1) != " ") w--
+    r = r substr(s, 1, w - 1) "\\%" substr(s, w, RSTART - w + 1) "-"
+    s = substr(s, RSTART + 3)
+  }
+  return r s
+}
+{ sub(/[ \t]+$/, ""); $0 = kotojel($0) }
 /^\.TH / { gsub(/\\-/, "-"); print; next }
 /^\.nf/ { nf = 1 }
 /^\.fi/ { nf = 0 }
