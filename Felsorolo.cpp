@@ -16,6 +16,9 @@ void Felsorolo::First() {
 }
 
 void Felsorolo::Next() {
+  // Standard output, where it is one: looked up once a flight, not once a
+  // record.
+  Kimenet* const kimenet = dynamic_cast<Kimenet*>(std::cout.rdbuf());
   const std::string jarat = dx.Jaratszam;
   // The run of empty lines is no flight of its own: its numbers are the ones
   // kept from the record before it, whose flight has already been judged.
@@ -24,17 +27,17 @@ void Felsorolo::Next() {
   while (sx == norm && dx.Jaratszam == jarat) {
     if (!l && !uresSorok) l = dx.Utasszam < dx.Maxhely / 2;
     x.Read(dx, sx);
-    Nyomoz(jarat);
+    Nyomoz(kimenet, jarat);
   }
 }
 
-void Felsorolo::Nyomoz(const std::string& jarat) {
-  std::streambuf* const ki = std::cout.rdbuf();
+void Felsorolo::Nyomoz(Kimenet* kimenet, const std::string& jarat) {
   bool jo = false;
-  if (auto* const kimenet = dynamic_cast<Kimenet*>(ki)) {
+  if (kimenet != nullptr) {
     // Standard output: the line leaves in one write, however long it is.
     jo = kimenet->Sor({dx.Jaratszam, ",", jarat, "\n"});
   } else {
+    std::streambuf* const ki = std::cout.rdbuf();
     // Any other buffer: the pieces go straight to it, without the formatting
     // layer of operator<<, and the flush writes them.
     const auto tesz = [ki](std::string_view s) {

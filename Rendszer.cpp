@@ -23,6 +23,26 @@ static_assert(sizeof(off_t) >= 8,
               "the data file needs 64-bit file offsets: build with -D_FILE_OFFSET_BITS=64");
 #endif
 
+#ifndef _WIN32
+namespace {
+
+// After a write to standard output failed with errno set: whether to try
+// again. Whoever shares standard output may have made it non-blocking, and
+// its reader is behind: the write then waits until the reader takes more,
+// rather than lose the output or spin. A reader that has gone makes the
+// next write fail.
+bool Varakozik() {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  pollfd p{STDOUT_FILENO, POLLOUT, 0};
+  while (::poll(&p, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+#endif
+
 #ifdef _WIN32
 namespace {
 
@@ -86,6 +106,13 @@ std::ptrdiff_t Kimenet::Eszkoz(const std::string_view* d, std::size_t db) {
   return _write(1, d->data(),
                 static_cast<unsigned int>(d->size() > kWindowsHatar ? kWindowsHatar : d->size()));
 #else
+  if (db == 1) {
+    // One piece, the buffer: the plain write costs less than gathering.
+    for (;;) {
+      const ssize_t k = ::write(STDOUT_FILENO, d->data(), d->size());
+      if (k >= 0 || (errno != EINTR && !Varakozik())) return k;
+    }
+  }
   iovec v[kDarabok + 1];
   const std::size_t m = db < std::size(v) ? db : std::size(v);
   for (std::size_t i = 0; i < m; ++i) {
@@ -95,16 +122,7 @@ std::ptrdiff_t Kimenet::Eszkoz(const std::string_view* d, std::size_t db) {
   }
   for (;;) {
     const ssize_t k = ::writev(STDOUT_FILENO, v, static_cast<int>(m));
-    if (k >= 0) return k;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return k;
-    // Whoever shares standard output has made it non-blocking, and its
-    // reader is behind: wait until it takes more, rather than lose the
-    // output or spin. A reader that has gone makes the next write fail.
-    pollfd p{STDOUT_FILENO, POLLOUT, 0};
-    while (::poll(&p, 1, -1) < 0) {
-      if (errno != EINTR) return -1;
-    }
+    if (k >= 0 || (errno != EINTR && !Varakozik())) return k;
   }
 #endif
 }
@@ -135,22 +153,17 @@ std::streamsize Kimenet::xsputn(const char* s, std::streamsize n) {
   return n;
 }
 
-bool Kimenet::Sor(const std::string_view* d, std::size_t db) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < db; ++i) n += d[i].size();
-  if (n > static_cast<std::size_t>(epptr() - pptr())) return Kiir(d, db);
-  for (std::size_t i = 0; i < db; ++i) {
-    std::memcpy(pptr(), d[i].data(), d[i].size());
-    pbump(static_cast<int>(d[i].size()));
-  }
-  return Kiir();
-}
-
 bool Kimenet::Kiir(const std::string_view* d, std::size_t db) {
-  std::string_view darabok[kDarabok + 1];
-  darabok[0] = std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-  for (std::size_t i = 0; i < db; ++i) darabok[i + 1] = d[i];
-  const bool ok = Ir(darabok, db + 1);
+  std::string_view puf(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  bool ok = false;
+  if (db == 0) {
+    ok = Ir(&puf, 1);
+  } else {
+    std::string_view darabok[kDarabok + 1];
+    darabok[0] = puf;
+    for (std::size_t i = 0; i < db; ++i) darabok[i + 1] = d[i];
+    ok = Ir(darabok, db + 1);
+  }
   setp(puffer, puffer + sizeof puffer);
   return ok;
 }

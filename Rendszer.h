@@ -6,6 +6,7 @@
 // of the run on an error.
 
 #include <cstddef>
+#include <cstring>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -59,7 +60,18 @@ class Kimenet : public std::streambuf {
   template <std::size_t N>
   bool Sor(const std::string_view (&darabok)[N]) {
     static_assert(N <= kDarabok, "more pieces than one write takes");
-    return Sor(darabok, N);
+    // Inline, as it runs once a record: the pieces' count and the sizes of
+    // the constant ones are known where it is called.
+    std::size_t n = 0;
+    for (const std::string_view d : darabok) n += d.size();
+    if (n > static_cast<std::size_t>(epptr() - pptr())) return Kiir(darabok, N);
+    char* p = pptr();
+    for (const std::string_view d : darabok) {
+      std::memcpy(p, d.data(), d.size());
+      p += d.size();
+    }
+    pbump(static_cast<int>(n));
+    return Kiir();
   }
 
  protected:
@@ -73,7 +85,6 @@ class Kimenet : public std::streambuf {
   std::streamsize xsputn(const char* s, std::streamsize n) override;
 
  private:
-  bool Sor(const std::string_view* d, std::size_t db);
   // Writes out and empties the buffer, the db pieces in d after it; false if the
   // write failed, and what the buffer held is then dropped.
   bool Kiir(const std::string_view* d = nullptr, std::size_t db = 0);
