@@ -157,7 +157,10 @@ bool Kimenet::Kiir(const std::string_view* d, std::size_t db) {
   std::string_view puf(pbase(), static_cast<std::size_t>(pptr() - pbase()));
   bool ok = false;
   if (db == 0) {
-    ok = Ir(&puf, 1);
+    // Once a record: most often one call of the device takes it all.
+    const std::ptrdiff_t k = puf.empty() ? 0 : Eszkoz(&puf, 1);
+    ok = puf.empty() || k == static_cast<std::ptrdiff_t>(puf.size()) ||
+         (k > 0 && (puf.remove_prefix(static_cast<std::size_t>(k)), Ir(&puf, 1)));
   } else {
     std::string_view darabok[kDarabok + 1];
     darabok[0] = puf;

@@ -67,7 +67,12 @@ class Kimenet : public std::streambuf {
     if (n > static_cast<std::size_t>(epptr() - pptr())) return Kiir(darabok, N);
     char* p = pptr();
     for (const std::string_view d : darabok) {
-      std::memcpy(p, d.data(), d.size());
+      // A separator or a line end is one byte: no call for it.
+      if (d.size() == 1) {
+        *p = d.front();
+      } else {
+        std::memcpy(p, d.data(), d.size());
+      }
       p += d.size();
     }
     pbump(static_cast<int>(n));
