@@ -31,13 +31,31 @@ namespace {
 // its reader is behind: the write then waits until the reader takes more,
 // rather than lose the output or spin. A reader that has gone makes the
 // next write fail.
-bool Varakozik() {
+[[gnu::noinline]] bool Varakozik() {
   if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
   pollfd p{STDOUT_FILENO, POLLOUT, 0};
   while (::poll(&p, 1, -1) < 0) {
     if (errno != EINTR) return false;
   }
   return true;
+}
+
+// Writes the pieces of d, up to Kimenet::kDarabok + 1 of them, to standard
+// output in one writev(2). Apart from the write of one piece, which is made
+// once a record: its array would cost that write the stack protector's
+// check.
+[[gnu::noinline]] ssize_t Gyujtve(const std::string_view* d, std::size_t db) {
+  iovec v[Kimenet::kDarabok + 1];
+  const std::size_t m = db < std::size(v) ? db : std::size(v);
+  for (std::size_t i = 0; i < m; ++i) {
+    // writev only reads the pieces; iovec is shared with readv.
+    v[i].iov_base = const_cast<char*>(d[i].data());
+    v[i].iov_len = d[i].size();
+  }
+  for (;;) {
+    const ssize_t k = ::writev(STDOUT_FILENO, v, static_cast<int>(m));
+    if (k >= 0 || (errno != EINTR && !Varakozik())) return k;
+  }
 }
 
 }  // namespace
@@ -113,17 +131,7 @@ std::ptrdiff_t Kimenet::Eszkoz(const std::string_view* d, std::size_t db) {
       if (k >= 0 || (errno != EINTR && !Varakozik())) return k;
     }
   }
-  iovec v[kDarabok + 1];
-  const std::size_t m = db < std::size(v) ? db : std::size(v);
-  for (std::size_t i = 0; i < m; ++i) {
-    // writev only reads the pieces; iovec is shared with readv.
-    v[i].iov_base = const_cast<char*>(d[i].data());
-    v[i].iov_len = d[i].size();
-  }
-  for (;;) {
-    const ssize_t k = ::writev(STDOUT_FILENO, v, static_cast<int>(m));
-    if (k >= 0 || (errno != EINTR && !Varakozik())) return k;
-  }
+  return Gyujtve(d, db);
 #endif
 }
 
@@ -154,19 +162,9 @@ std::streamsize Kimenet::xsputn(const char* s, std::streamsize n) {
 }
 
 bool Kimenet::Kiir(const std::string_view* d, std::size_t db) {
-  std::string_view puf(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-  bool ok = false;
-  if (db == 0) {
-    // Once a record: most often one call of the device takes it all.
-    const std::ptrdiff_t k = puf.empty() ? 0 : Eszkoz(&puf, 1);
-    ok = puf.empty() || k == static_cast<std::ptrdiff_t>(puf.size()) ||
-         (k > 0 && (puf.remove_prefix(static_cast<std::size_t>(k)), Ir(&puf, 1)));
-  } else {
-    std::string_view darabok[kDarabok + 1];
-    darabok[0] = puf;
-    for (std::size_t i = 0; i < db; ++i) darabok[i + 1] = d[i];
-    ok = Ir(darabok, db + 1);
-  }
+  kiirando[0] = std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  for (std::size_t i = 0; i < db; ++i) kiirando[i + 1] = d[i];
+  const bool ok = Ir(kiirando, db + 1);
   setp(puffer, puffer + sizeof puffer);
   return ok;
 }

@@ -98,6 +98,9 @@ class Kimenet : public std::streambuf {
   bool Ir(std::string_view* d, std::size_t db);
 
   char puffer[kMeret];
+  // What Kiir writes: the buffer's bytes, then the pieces. A member, not a
+  // local array, which the stack protector would check on every flush.
+  std::string_view kiirando[kDarabok + 1];
 };
 
 // Writes uzenet and a line end to standard error and ends the process with
