@@ -162,7 +162,10 @@ Futas Futtat(const Mappa& dir, const Inditas& i = {}) {
 #ifdef _WIN32
   // cmd.exe drops the first and the last quote of the line.
   const std::string parancs = "\"cd /d " + Idezve(dir.Ut()) + " && " + program + " < NUL\"";
+  // -1 is a command interpreter that could not be started, never a status
+  // of the program's: under wine that happens now and then. Tried again.
   f.status = std::system(parancs.c_str());
+  for (int proba = 1; proba < 3 && f.status == -1; ++proba) f.status = std::system(parancs.c_str());
 #else
   const std::string parancs = "cd " + Idezve(dir.Ut()) + " && (" + i.korlat + " && exec " +
                               i.elotag + " " + program + (i.stdinZarva ? " <&-" : " < /dev/null") +
