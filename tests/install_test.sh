@@ -7,7 +7,9 @@
 #   leaves the prefix as it was, removes the DESTDIR tree, and leaves the
 #   package's staged files alone;
 # - an install over a file that no install wrote stops before it writes
-#   anything, also when it fails on the way, and leaves no list behind;
+#   anything, and leaves no list behind; OVERWRITE=yes replaces the file,
+#   which uninstall then removes; an install that fails on the way leaves
+#   no list file behind;
 # - uninstall keeps a file changed since the install, and one it cannot
 #   remove, names each, fails, and keeps them listed for the next try;
 # - a prefix reached through a symbolic link is uninstalled where the
@@ -86,6 +88,11 @@ grep -Fq "$other/bin/jaratok exists" "$work/log" || fail "the refused install di
 grep -q "OVERWRITE=yes" "$work/log" || fail "the refused install did not say how to go on"
 [ "$before" = "$(listing "$other")" ] || fail "a refused install wrote: $(listing "$other")"
 [ ! -e "$list" ] || fail "a refused install wrote a list"
+# Told to go on, it replaces the file, which is then the install's to remove.
+ok PREFIX="$other" OVERWRITE=yes install
+[ "$(cat "$other/bin/jaratok")" != "another program" ] || fail "OVERWRITE=yes did not replace the file"
+ok uninstall
+[ ! -e "$other/bin/jaratok" ] && [ -d "$other/bin" ] || fail "uninstall after OVERWRITE=yes left $(listing "$other")"
 # A failed install lists what it wrote, and leaves nothing else behind.
 : >"$work/file"
 refused PREFIX="$work/file/prefix" install
