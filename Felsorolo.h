@@ -14,6 +14,9 @@
 // Use: First() once, then while End() is false, Current() and Next(). A
 // flight is delivered only once a later line has ended it, so the flight
 // that runs to the end of the file is never delivered.
+//
+// Any number of enumerators may run in one process, one after another or
+// by turns: each flight's trace goes to std::cout's buffer as it is then.
 class Felsorolo {
  public:
   // Opens the file fn; if it cannot be opened the process ends with status 1.

@@ -9,8 +9,10 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -189,6 +191,34 @@ bool Kimenet::Ir(std::string_view* d, std::size_t db) {
       }
     }
   }
+}
+
+bool KimenetAFajl(const std::string& nev) {
+#ifdef _WIN32
+  // Windows keeps a file's number with its volume's serial number; the file
+  // is opened for neither reading nor writing, only to ask them.
+  const auto ki = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  BY_HANDLE_FILE_INFORMATION k{};
+  if (ki == INVALID_HANDLE_VALUE || GetFileType(ki) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(ki, &k)) {
+    return false;
+  }
+  const HANDLE f =
+      CreateFileA(nev.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION b{};
+  const bool van = GetFileInformationByHandle(f, &b) != 0;
+  CloseHandle(f);
+  return van && k.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         k.nFileIndexHigh == b.nFileIndexHigh && k.nFileIndexLow == b.nFileIndexLow;
+#else
+  struct stat ki {};
+  struct stat be {};
+  // Only a regular file is read back: a terminal or /dev/null may be both.
+  return ::fstat(STDOUT_FILENO, &ki) == 0 && S_ISREG(ki.st_mode) && ::stat(nev.c_str(), &be) == 0 &&
+         ki.st_dev == be.st_dev && ki.st_ino == be.st_ino;
+#endif
 }
 
 void Leall(const char* uzenet) {

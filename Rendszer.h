@@ -46,7 +46,8 @@ class Fajl {
 class Kimenet : public std::streambuf {
  public:
   static constexpr std::size_t kMeret = std::size_t{64} * 1024;  // bytes the buffer holds
-  static constexpr std::size_t kDarabok = 7;                     // the most pieces Sor takes
+  // The most pieces Sor takes: those of a trace line, "<read>,<judged>\n".
+  static constexpr std::size_t kDarabok = 4;
 
   Kimenet();
   Kimenet(const Kimenet&) = delete;
@@ -102,6 +103,13 @@ class Kimenet : public std::streambuf {
   // local array, which the stack protector would check on every flush.
   std::string_view kiirando[kDarabok + 1];
 };
+
+// Whether standard output is the file named nev itself, the same file by
+// device and file number (through >>, > or a hard link): a program that
+// read it would read its own output back as data, without end. Neither is
+// opened, so a FIFO named nev waits for no writer here. False where either
+// cannot be looked up.
+bool KimenetAFajl(const std::string& nev);
 
 // Writes uzenet and a line end to standard error and ends the process with
 // status 1. Used for the errors that end a run: "Hibas fajlnev",

@@ -25,18 +25,24 @@ void Kiurit() {
   if (!(std::cout << std::flush)) Leall("Irasi hiba");
 }
 
-int Futtat() {
+// The data file, in the current folder.
+constexpr char kAdatok[] = "Adatok.txt";
+
+void Futtat() {
+  // Output appended to the data file would be read back as data, and the
+  // file would grow without end: refused before anything is written, so
+  // the file stays as it was.
+  if (KimenetAFajl(kAdatok)) Leall("Hibas fajlnev");
   std::cout << "Hello world!\n";
   // Out before the data file is opened, which may wait for a writer.
   Kiurit();
   std::int64_t db = 0;
   {
-    Felsorolo t("Adatok.txt");
+    Felsorolo t(kAdatok);
     db = Feladat(t);
   }
   std::cout << db << " db jaratnal fordul elo\n alacsony kihasznaltsag\n";
   Kiurit();
-  return 0;
 }
 
 }  // namespace
@@ -49,14 +55,18 @@ int main() {
   // memory. The run ends right where an allocation fails: with memory that
   // short, even the exception that would carry the failure may not be made.
   std::set_new_handler([] { Leall("Nincs eleg memoria"); });
-  int statusz = 1;
   try {
-    statusz = Futtat();
+    Futtat();
+  } catch (const std::bad_alloc&) {
+    // The handler above is not called where a string is asked for more than
+    // its allocator can ever give, 2 GiB and up on 32-bit systems as C++20
+    // builds them: the allocator throws by itself.
+    Leall("Nincs eleg memoria");
   } catch (const std::length_error&) {
-    // A flight number can outgrow the longest string there can be, 2 GiB on
-    // 32-bit systems: that is running out of memory too.
-    std::cerr << "Nincs eleg memoria\n";
+    // The same request in a C++17 build: the string's own limit, which is
+    // running out of memory too.
+    Leall("Nincs eleg memoria");
   }
   std::cout.rdbuf(eredeti);
-  return statusz;
+  return 0;
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Atiranyit.h"
@@ -12,22 +16,61 @@
 
 namespace {
 
+// Standard output with a buffer of another kind than the program's own, as
+// a caller of the enumerator may give it. It keeps each flush as one string,
+// and fails the byte numbered hibas (from 0), or with szinkron false every
+// flush.
+class Masik : public std::streambuf {
+ public:
+  std::vector<std::string> flushok;
+  std::string folyo;  // written, not yet flushed
+  std::size_t hibas = std::numeric_limits<std::size_t>::max();
+  bool szinkron = true;
+
+ protected:
+  // No buffer of its own: every byte comes here.
+  int overflow(int c) override {
+    if (n++ == hibas) return traits_type::eof();
+    folyo += traits_type::to_char_type(c);
+    return c;
+  }
+  int sync() override {
+    if (!szinkron) return -1;
+    flushok.push_back(std::exchange(folyo, {}));
+    return 0;
+  }
+
+ private:
+  std::size_t n = 0;
+};
+
+void Bejar(Felsorolo& t, std::string& atadott) {
+  t.First();
+  while (!t.End()) {
+    atadott += t.Current() ? '1' : '0';
+    t.Next();
+  }
+}
+
 // Runs the enumeration over a data file with these contents. Returns the
 // trace lines, then "=" and the verdict of each delivered flight as 1 or 0.
+// Each trace line must leave in a flush of its own.
 std::string Felsorol(const std::string& adatok) {
   Mappa mappa;
-  std::ostringstream kimenet;
+  Masik kimenet;
   std::string atadott;
   {
-    Atiranyit a(kimenet.rdbuf());
+    Atiranyit a(&kimenet);
     Felsorolo t(mappa.Ir("Adatok.txt", adatok));
-    t.First();
-    while (!t.End()) {
-      atadott += t.Current() ? '1' : '0';
-      t.Next();
-    }
+    Bejar(t, atadott);
   }
-  return kimenet.str() + "=" + atadott;
+  std::string nyom;
+  for (const std::string& f : kimenet.flushok) {
+    EXPECT_EQ(std::count(f.begin(), f.end(), '\n'), 1) << "a flush of other than one line: " << f;
+    nyom += f;
+  }
+  EXPECT_EQ(kimenet.folyo, "") << "written, never flushed";
+  return nyom + "=" + atadott;
 }
 
 struct Eset {
@@ -68,6 +111,29 @@ TEST_P(FelsoroloTest, TraceAndVerdicts) { EXPECT_EQ(Felsorol(GetParam().adatok),
 
 INSTANTIATE_TEST_SUITE_P(Esetek, FelsoroloTest, ::testing::ValuesIn(kEsetek),
                          [](const auto& info) { return info.param.nev; });
+
+// A write or a flush of the trace that fails ends the run: at each byte of
+// the first trace line, "B,A\n", and at its flush.
+TEST(FelsoroloDeathTest, FailedTraceEndsTheRun) {
+  struct {
+    std::size_t hibas;
+    bool szinkron;
+  } const esetek[] = {{0, true}, {1, true}, {2, true}, {3, true}, {4, false}};
+  for (const auto& e : esetek) {
+    Mappa mappa;
+    const std::string nev = mappa.Ir("Adatok.txt", "A 1 100 40\nB 1 100 40\n\n");
+    const auto fut = [&nev, &e] {
+      Masik kimenet;
+      kimenet.hibas = e.hibas;
+      kimenet.szinkron = e.szinkron;
+      Atiranyit a(&kimenet);
+      Felsorolo t(nev);
+      std::string atadott;
+      Bejar(t, atadott);
+    };
+    EXPECT_EXIT(fut(), ::testing::ExitedWithCode(1), "^Irasi hiba\r?\n$") << e.hibas;
+  }
+}
 
 TEST(FelsoroloEnded, NextEvaluatesNothing) {
   Mappa mappa;

@@ -22,6 +22,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,44 @@ TEST(Kimenet, EachTraceLineLeavesInOneWrite) {
     Felsorol(mappa, "A 1 100 40\nA 2 100 60\nB 1 50 10\n\n");
   }
   EXPECT_EQ(ki.irasok, (std::vector<std::string>{"A,A\n", "B,A\n", " ,B\n", " , \n"}));
+}
+
+// The buffer of one enumeration is no other's: two of them, one after the
+// other in one process, each on a standard output of its own.
+TEST(Kimenet, EnumerationsOneAfterAnotherEachWriteTheirOwnOutput) {
+  Mappa mappa;
+  Hamis elso;
+  Hamis masodik;
+  {
+    Atiranyit a(&elso);
+    Felsorol(mappa, "A 1 100 40\n\n");
+  }
+  {
+    Atiranyit a(&masodik);
+    Felsorol(mappa, "B 1 100 40\n\n");
+  }
+  EXPECT_EQ(elso.irasok, (std::vector<std::string>{" ,A\n", " , \n"}));
+  EXPECT_EQ(masodik.irasok, (std::vector<std::string>{" ,B\n", " , \n"}));
+}
+
+// A line is copied into the buffer where it fits in what is left of it, and
+// gathered from its pieces where it does not: either way it leaves whole, in
+// one write, after what the buffer held, and the buffer is empty again.
+TEST(Kimenet, LineOneByteEitherSideOfTheRoomLeft) {
+  for (const std::string elotte : {"", "Hi\n"}) {
+    const std::size_t hely = Kimenet::kMeret - elotte.size();
+    for (const std::size_t hossz : {hely - 1, hely, hely + 1}) {
+      Hamis ki;
+      ki.sputn(elotte.data(), static_cast<std::streamsize>(elotte.size()));
+      // "B,<jarat>\n" is hossz bytes.
+      const std::string jarat(hossz - 3, 'L');
+      EXPECT_TRUE(ki.Sor({"B", ",", jarat, "\n"}));
+      EXPECT_TRUE(ki.Sor({"C", ",", "B", "\n"}));
+      EXPECT_EQ(ki.irasok.size(), 2U) << elotte.size() << " + " << hossz;
+      EXPECT_TRUE(ki.Osszes() == elotte + "B," + jarat + "\nC,B\n")
+          << elotte.size() << " + " << hossz;
+    }
+  }
 }
 
 TEST(Kimenet, ShortWritesResumeWhereTheyStopped) {
@@ -409,42 +448,49 @@ TEST(Fajl, OpenInterruptedBySignalIsRetried) {
 }
 
 // Standard output is a pipe that is full: the write waits until the pipe's
-// reader takes what it holds.
+// reader takes what it holds, also the gathering write of a line longer
+// than the buffer.
 TEST(Fajl, WriteInterruptedBySignalIsRetried) {
   if (!kJelzesekMukodnek) GTEST_SKIP() << kNincsJelzes;
-  int cso[2];
-  ASSERT_EQ(pipe(cso), 0);
-  fcntl(cso[1], F_SETFL, O_NONBLOCK);
-  std::size_t tele = 0;
-  for (char c[4096] = {}; write(cso[1], c, sizeof c) > 0;) tele += sizeof c;
-  for (char c = 0; write(cso[1], &c, 1) > 0;) ++tele;
-  fcntl(cso[1], F_SETFL, 0);
-  std::cout.flush();
-  const int stdout_ = dup(1);
-  dup2(cso[1], 1);
-  bool jo = false;
-  Megszakitva(
-      [&jo] {
-        Kimenet ki;
-        std::ostream os(&ki);
-        jo = static_cast<bool>(os << "A,A\n" << std::flush);
-      },
-      [&cso, tele] {
-        std::vector<char> c(tele);
-        for (std::size_t n = 0; n < tele;) {
-          const ssize_t k = read(cso[0], c.data(), tele - n);
-          if (k <= 0) break;
-          n += static_cast<std::size_t>(k);
-        }
-      });
-  dup2(stdout_, 1);
-  close(stdout_);
-  close(cso[1]);
-  char maradek[16] = {};
-  const ssize_t n = read(cso[0], maradek, sizeof maradek);
-  close(cso[0]);
-  EXPECT_TRUE(jo);
-  EXPECT_EQ(std::string(maradek, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "A,A\n");
+  const std::string hosszu(Kimenet::kMeret + 1, 'L');
+  for (const std::string& jarat : {std::string("A"), hosszu}) {
+    int cso[2];
+    ASSERT_EQ(pipe(cso), 0);
+    fcntl(cso[1], F_SETFL, O_NONBLOCK);
+    std::size_t tele = 0;
+    for (char c[4096] = {}; write(cso[1], c, sizeof c) > 0;) tele += sizeof c;
+    for (char c = 0; write(cso[1], &c, 1) > 0;) ++tele;
+    fcntl(cso[1], F_SETFL, 0);
+    std::cout.flush();
+    const int stdout_ = dup(1);
+    dup2(cso[1], 1);
+    const std::string vart = "B," + jarat + "\n";
+    bool jo = false;
+    std::string olvasott;
+    Megszakitva(
+        [&jo, &jarat] {
+          jo = Kimenet().Sor({"B", ",", jarat, "\n"});
+        },
+        [&cso, &olvasott, tele, &vart] {
+          // What filled the pipe, then the line.
+          std::vector<char> c(tele + vart.size());
+          for (std::size_t n = 0; n < c.size();) {
+            // A writer that has given up sends no more.
+            pollfd p{cso[0], POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0) break;
+            const ssize_t k = read(cso[0], c.data() + n, c.size() - n);
+            if (k <= 0) break;
+            n += static_cast<std::size_t>(k);
+          }
+          olvasott.assign(c.begin() + static_cast<std::ptrdiff_t>(tele), c.end());
+        });
+    dup2(stdout_, 1);
+    close(stdout_);
+    close(cso[1]);
+    close(cso[0]);
+    EXPECT_TRUE(jo) << jarat.size();
+    EXPECT_TRUE(olvasott == vart) << jarat.size() << " bytes of flight number";
+  }
 }
 
 // The lowest descriptor that is free; open gives it next.

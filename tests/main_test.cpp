@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <locale>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -93,7 +94,9 @@ std::string ProgramParancs() {
 
 // How a run is started, beyond the folder.
 struct Inditas {
-  std::string ki;            // where standard output goes; captured if empty
+  // Where standard output goes, captured if empty: a file, or a redirection
+  // of the shell's such as ">>Adatok.txt".
+  std::string ki;
   std::string korlat = ":";  // POSIX: a shell command run first, in the program's process
   bool stdinZarva = false;   // POSIX: standard input closed, not /dev/null
   // POSIX: redirections applied after the others, such as ">&5".
@@ -104,6 +107,7 @@ struct Inditas {
   std::string elotag{};  // POSIX: a command the program runs under, such as strace
   // POSIX: run as uid and gid 65534, nobody, where the tests run as root.
   bool idegen = false;
+  std::string program{};  // the command that starts the program, if not the built one
 };
 
 #ifndef _WIN32
@@ -155,9 +159,9 @@ int Shell(const std::string& parancs, int hatarido, bool idegen = false) {
 Futas Futtat(const Mappa& dir, const Inditas& i = {}) {
   const fs::path out = dir.Ut() / "stdout";
   const fs::path err = dir.Ut() / "stderr";
-  const std::string cel = i.ki.empty() ? Idezve(out) : i.ki;
-  const std::string program =
-      ProgramParancs() + " ignored Adatok2.txt > " + cel + " 2> " + Idezve(err);
+  const std::string cel = i.ki.empty() ? "> " + Idezve(out) : i.ki[0] == '>' ? i.ki : "> " + i.ki;
+  const std::string program = (i.program.empty() ? ProgramParancs() : i.program) +
+                              " ignored Adatok2.txt " + cel + " 2> " + Idezve(err);
   Futas f;
 #ifdef _WIN32
   // cmd.exe drops the first and the last quote of the line.
@@ -231,6 +235,9 @@ const std::vector<Eset> kEsetek = {
      "Hello world!\nA,A\nB,A\n ,B\n , \n" + Eredmeny(2), "", 0},
     {"WithoutClosingEmptyLineLastFlightIsNotCounted", Fajl::kAdatok,
      "A 1 100 40\nA 2 100 60\nB 1 50 10\n", "Hello world!\nA,A\nB,A\nB,B\n" + Eredmeny(1), "", 0},
+    // The one low flight runs to the end of the file: not counted.
+    {"SingleLowFlightWithoutClosingLine", Fajl::kAdatok, "A 1 100 40\n",
+     "Hello world!\nA,A\n" + Eredmeny(0), "", 0},
     {"EmptyFileCountsZero", Fajl::kAdatok, "", "Hello world!\n" + Eredmeny(0), "", 0},
     {"EmptyLineBetweenFlightsDoesNotCountTwice", Fajl::kAdatok,
      "A 1 100 60\nA 2 100 10\n\nB 1 100 90\n\n",
@@ -295,6 +302,54 @@ TEST_P(Program, OutputErrorsAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Esetek, Program, ::testing::ValuesIn(kEsetek),
                          [](const auto& info) { return info.param.nev; });
+
+// Standard output appended to the data file itself, or written over it:
+// the program would read its own trace as data without end. It stops before
+// it writes anything, and the file stays as it was. Another file of the
+// same bytes is output like any other.
+TEST(ProgramOutput, DataFileAsStandardOutputIsRefused) {
+  const std::string adatok = "A 1 100 40\n\n";
+  const std::string ki = "Hello world!\n ,A\n , \n" + Eredmeny(1);
+  struct {
+    std::string nev;
+    std::string ki;          // the redirection
+    std::string cel;         // the file it writes to
+    std::string vart;        // the data file afterwards
+    std::string celban;      // that file afterwards, if another
+    bool kapcsolat = false;  // made through a symbolic link (POSIX)
+  } const esetek[] = {
+      {"Appended", ">>Adatok.txt", "Adatok.txt", adatok, ""},
+      {"WrittenOver", ">Adatok.txt", "Adatok.txt", "", ""},
+      {"AppendedThroughAHardLink", ">>masolat", "masolat", adatok, adatok},
+      {"AppendedThroughASymbolicLink", ">>kapcsolat", "kapcsolat", adatok, adatok, true},
+      {"AnotherFileOfTheSameBytes", ">>masik", "masik", adatok, adatok + Szoveg(ki)},
+  };
+  for (const auto& e : esetek) {
+    SCOPED_TRACE(e.nev);
+#ifdef _WIN32
+    if (e.kapcsolat) continue;  // symbolic links need privileges there
+#endif
+    Mappa dir;
+    const std::string nev = dir.Ir("Adatok.txt", adatok);
+    if (e.nev == "AppendedThroughAHardLink") fs::create_hard_link(nev, dir.Ut() / e.cel);
+    if (e.kapcsolat) fs::create_symlink("Adatok.txt", dir.Ut() / e.cel);
+    if (e.nev == "AnotherFileOfTheSameBytes") dir.Ir(e.cel, adatok);
+    Inditas i;
+    i.ki = e.ki;
+#ifndef _WIN32
+    // A program that reads its own output ends at the limit, by SIGXFSZ.
+    i.korlat = "ulimit -f 2000";
+#endif
+    const Futas f = Futtat(dir, i);
+    const bool masik = e.cel == "masik";
+    EXPECT_EQ(f.err, masik ? "" : Szoveg("Hibas fajlnev\n"));
+    EXPECT_EQ(f.status, masik ? 0 : 1);
+    EXPECT_EQ(Tartalom(dir.Ut() / "Adatok.txt"), e.vart);
+    if (!e.celban.empty()) {
+      EXPECT_EQ(Tartalom(dir.Ut() / e.cel), e.celban);
+    }
+  }
+}
 
 // Two adjacent flights whose numbers differ as little as they can: each is a
 // flight of its own, so both are judged and counted.
@@ -448,6 +503,10 @@ TEST(ProgramOutput, OutOfMemoryIsAnError) {
 // output, or counts.
 TEST(ProgramOutput, OutOfMemoryAtAnyLimitIsAnError) {
   if (const char* ok = NincsMemoriakorlat()) GTEST_SKIP() << ok;
+#ifdef JARATOK_COVERAGE
+  GTEST_SKIP() << "a coverage build writes its counts as it ends, and crashes there when memory is "
+                  "that short";
+#endif
   Mappa dir;
   // Flight numbers of 1 KB up to 256 KB: the run needs more memory as it
   // goes, so that it runs out at every stage.
@@ -683,17 +742,21 @@ INSTANTIATE_TEST_SUITE_P(Uzenetek, Uzenetben, ::testing::ValuesIn(kUzenetek),
 // The output leaves as the trace is flushed: one write for the greeting, one
 // for each trace line, however long, and one for the result. More writes
 // mean a buffer smaller than a line, or a write cut short; fewer, lines held
-// back.
+// back. Among the short trace lines are some longer than a page, and some
+// one byte either side of the program's buffer, 64 KiB, and far past it.
 TEST(ProgramOutput, EachLineLeavesInOneWrite) {
   Uzenetek ki;
   if (!ki.Van()) GTEST_SKIP() << kNincsUzenet;
+  constexpr std::size_t kPuffer = 65536;
+  const std::map<int, std::size_t> hosszak = {
+      {500, 6003}, {1000, kPuffer - 1}, {1500, kPuffer}, {2000, kPuffer + 1}, {2500, 100000}};
   std::string adatok;
   std::vector<std::string> vart = {"Hello world!\n"};
-  // Longer than any buffer of the program's.
-  const std::string hosszu(100000, 'H');
   std::string jarat = "F0";
   for (int i = 0; i < 3000; ++i) {
-    const std::string szam = i == 1500 ? hosszu : 'F' + std::to_string(i / 3);
+    std::string szam = 'F' + std::to_string(i / 3);
+    // The trace line "<szam>,<jarat>\n" of the given length.
+    if (hosszak.count(i) != 0) szam.assign(hosszak.at(i) - 2 - jarat.size(), 'H');
     adatok +=
         szam + " 2026.03." + std::to_string(i % 3 + 1) + " 180 " + std::to_string(i % 200) + "\n";
     if (i > 0) vart.push_back(szam + "," + jarat + "\n");
@@ -710,8 +773,9 @@ TEST(ProgramOutput, EachLineLeavesInOneWrite) {
   EXPECT_EQ(f.status, 0);
   const std::vector<std::string>& irasok = ki.Vege();
   ASSERT_EQ(irasok.size(), vart.size() + 1);
+  for (const auto& [sorszam, hossz] : hosszak) EXPECT_EQ(irasok[sorszam].size(), hossz);
   vart.push_back(irasok.back());
-  EXPECT_EQ(irasok, vart);
+  EXPECT_TRUE(irasok == vart);
   EXPECT_NE(irasok.back().find(" db jaratnal fordul elo\n alacsony kihasznaltsag\n"),
             std::string::npos);
 }
@@ -842,19 +906,31 @@ TEST(ProgramOutput, ReadsARealFileIn64KiBBlocks) {
 }
 
 // Where the tests run as root, file permissions stop no open: these run the
-// program as nobody (uid and gid 65534); a test user is one already.
+// program as nobody (uid and gid 65534); a test user is one already. The
+// program runs from a copy in the test's folder, which nobody can reach
+// wherever the build folder is.
 TEST(ProgramOutput, FilePermissionsHold) {
   const bool root = getuid() == 0;
   Mappa dir;
+  Inditas i;
+  i.idegen = true;
   if (root) {
     // nobody writes the program's output here.
     fs::permissions(dir.Ut(), fs::perms::all);
-    if (Shell("test -x " + Idezve(JARATOK_BIN), 10, true) != 0) {
-      GTEST_SKIP() << "uid 65534 cannot run " << JARATOK_BIN << ": a folder on the way is closed";
+    const fs::path masolat = dir.Ut() / "jaratok";
+    fs::copy_file(JARATOK_BIN, masolat);
+    if (Shell("test -x " + Idezve(masolat), 10, true) != 0) {
+      GTEST_SKIP() << "uid 65534 cannot reach " << dir.Ut() << ": a folder on the way is closed";
     }
+#ifdef JARATOK_EMULATOR
+    i.program = JARATOK_EMULATOR " " + Idezve(masolat);
+#else
+    i.program = Idezve(masolat);
+#endif
+    // A coverage build writes its counts as the program ends, where nobody
+    // may write.
+    i.korlat = "export GCOV_PREFIX=" + Idezve(dir.Ut() / "gcov");
   }
-  Inditas i;
-  i.idegen = true;
   const std::string adatok = "A 1 100 40\n\n";
   const std::string nev = dir.Ir("Adatok.txt", adatok);
 
