@@ -7,6 +7,15 @@
 ifneq ($(origin BUILD),command line)
 BUILD := build
 endif
+# Paths are data. make takes them as they are written, expanding no $ in
+# them; they reach the recipes through the environment, which read them as
+# "$$BUILD", so that the shell never parses them either. install.sh refuses
+# one with a newline or a backslash.
+override BUILD := $(value BUILD)
+override PREFIX := $(value PREFIX)
+override DESTDIR := $(value DESTDIR)
+override OVERWRITE := $(value OVERWRITE)
+export BUILD PREFIX DESTDIR OVERWRITE
 # The make that cmake --build runs need not say which folder it is in.
 MAKEFLAGS += --no-print-directory
 # Compilers and tests run at a time: one for each core unless told otherwise.
@@ -48,27 +57,28 @@ LINT_WARNINGS = -Wshadow -Wconversion -Wsign-conversion -Werror
 all: build
 
 build:
-	@$(call cmake_build,$(BUILD),-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF,jaratok)
+	@$(call cmake_build,$$BUILD,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF,jaratok)
 
 run: build
-	@build=$$(cd "$(BUILD)" && pwd) && cd examples && "$$build/jaratok"
+	@build=$$(cd "$$BUILD" && pwd) && cd examples && "$$build/jaratok"
 
 # To /usr/local unless PREFIX says otherwise, under DESTDIR if set. What it
-# put there is added to the list $(BUILD)/installed.txt, and uninstall
-# removes that and nothing else. It writes nothing if a file it would write
-# exists and no install from $(BUILD) put it there, unless OVERWRITE=yes.
+# puts there is added to the list $(BUILD)/installed.txt, each path before
+# it is written, and uninstall removes that and nothing else. It writes
+# nothing if a file it would write exists and no install from $(BUILD) put
+# it there, unless OVERWRITE=yes. Runs from one build folder take turns.
 install: build
-	@DESTDIR="$(DESTDIR)" OVERWRITE="$(OVERWRITE)" sh packaging/install.sh install "$(BUILD)" "$(PREFIX)"
+	@sh packaging/install.sh install "$$BUILD" "$$PREFIX"
 
 uninstall:
-	@sh packaging/install.sh uninstall "$(BUILD)"
+	@sh packaging/install.sh uninstall "$$BUILD"
 
 # A .deb in the build folder. CPack needs dpkg-shlibdeps for the package's
 # dependencies and file to tell which files are programs.
 package: build
 	@command -v dpkg-shlibdeps >/dev/null || { echo "make package needs dpkg-shlibdeps: install dpkg-dev"; exit 1; }
 	@command -v file >/dev/null || { echo "make package needs file: install file"; exit 1; }
-	@$(call cpack_in,$(BUILD),deb)
+	@$(call cpack_in,$$BUILD,deb)
 
 # A .zip of the Windows build, with the manual as HTML made by mandoc.
 package-windows:
@@ -204,14 +214,20 @@ coverage:
 	$(GCOVR) --txt --print-summary --html-details build-coverage/coverage.html
 	$(GCOVR) --txt --branches
 
-# $(BUILD) goes only if it is a build folder of these sources: its
-# CMakeCache.txt names this folder as the sources.
+# $(BUILD) goes only if it is a build folder of these sources (its
+# CMakeCache.txt names this folder as the sources), neither these sources
+# nor a folder that holds them, and no install listed in it is still there.
 clean:
-	@if [ -d "$(BUILD)" ]; then \
-	  home=$$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$(BUILD)/CMakeCache.txt" 2>/dev/null); \
-	  if [ -n "$$home" ] && [ "$$(cd "$$home" 2>/dev/null && pwd -P)" = "$$(pwd -P)" ]; then \
-	    echo 'rm -rf "$(BUILD)"' && rm -rf "$(BUILD)"; \
-	  else echo "not removed: $(BUILD) is no build folder of $(CURDIR)" >&2; exit 1; fi; \
+	@if [ -d "$$BUILD" ]; then \
+	  build=$$(cd "$$BUILD" && pwd -P) && src=$$(pwd -P) && \
+	  case $$src/ in "$$build"/*) echo "not removed: $$BUILD holds the sources $$src" >&2; exit 1 ;; esac; \
+	  home=$$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$$BUILD/CMakeCache.txt" 2>/dev/null); \
+	  if [ -z "$$home" ] || [ "$$(cd "$$home" 2>/dev/null && pwd -P)" != "$$src" ]; then \
+	    echo "not removed: $$BUILD is no build folder of $$src" >&2; exit 1; fi; \
+	  if [ -s "$$BUILD/installed.txt" ]; then \
+	    echo "not removed: $$BUILD/installed.txt lists files an install put in place;" \
+	      "run make uninstall first, or remove $$BUILD yourself to forget them" >&2; exit 1; fi; \
+	  echo "rm -rf $$BUILD" && rm -rf -- "$$BUILD"; \
 	fi
 	rm -rf build-test build-sanitize build-libcxx build-windows build-windows-package \
 	  build-fuzz build-bench build-lint build-lint-gcc build-coverage build-buildflags build-cross-*

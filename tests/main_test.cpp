@@ -905,6 +905,125 @@ TEST(ProgramOutput, ReadsARealFileIn64KiBBlocks) {
   EXPECT_EQ(olvasasok, (adatok.size() + 65535) / 65536 + 1);
 }
 
+// Why strace cannot fail the program's system calls here, or null.
+const char* NincsHibaBefecskendezes() {
+#ifndef __linux__
+  return "strace, which fails system calls on purpose, is a Linux tool";
+#endif
+#ifdef JARATOK_EMULATOR
+  return "strace would fail the emulator's calls, not the program's";
+#endif
+#ifdef JARATOK_SANITIZE
+  return "AddressSanitizer makes calls of its own, and reports failures of them its own way";
+#endif
+#ifdef JARATOK_COVERAGE
+  return "a coverage build writes its counts as it ends, and reports failures there";
+#endif
+  if (std::system("strace -V > /dev/null 2>&1") != 0) return "no strace";
+  return nullptr;
+}
+
+// The errors each system call is failed with; a call not named here is
+// failed with the errors of "". execve would fail before the program
+// exists, exit_group after it has ended, and the kernel fails no brk with
+// an error.
+const std::map<std::string, std::vector<std::string>> kHibak = {
+    {"read", {"EIO", "EINTR", "EAGAIN", "EISDIR", "ENOMEM"}},
+    {"write", {"EIO", "EINTR", "EAGAIN", "ENOSPC", "EPIPE", "EFBIG", "EBADF"}},
+    {"writev", {"EIO", "EINTR", "EAGAIN", "ENOSPC", "EPIPE", "EFBIG", "EBADF"}},
+    {"openat", {"EACCES", "ENOENT", "EMFILE", "EINTR", "ENOMEM"}},
+    {"close", {"EIO", "EINTR", "EBADF"}},
+    {"newfstatat", {"EACCES", "EIO", "ENOMEM", "EOVERFLOW"}},
+    {"mmap", {"ENOMEM", "EAGAIN"}},
+    {"mprotect", {"ENOMEM", "EACCES"}},
+    {"", {"EINVAL", "ENOMEM"}},
+    {"execve", {}},
+    {"exit_group", {}},
+    {"brk", {}},
+};
+
+// Every system call the program makes, failed in turn, once each, with each
+// error it can give: each run ends soundly, with the whole output and status
+// 0, or with one of the program's messages, status 1 and a part of the
+// output. A failure of a call made before the first write belongs to the
+// loader or the C library as they start the program: any outcome that
+// writes nothing is theirs. A trace line longer than the buffer makes the
+// program gather (writev); a write that finds standard output full makes it
+// wait (poll), and that wait fails too.
+TEST(ProgramOutput, EverySystemCallFailingInTurnEndsSoundly) {
+  if (const char* ok = NincsHibaBefecskendezes()) GTEST_SKIP() << ok;
+  Mappa dir;
+  dir.Ir("Adatok.txt", "A 1 100 40\nA 2 100 60\n" + std::string(70000, 'L') +
+                           " 1 100 90\nB 1 50 10\nB 2 50 30\n\n");
+  const fs::path naplo = dir.Ut() / "calls";
+  const auto alatt = [&dir, &naplo](const std::string& befecskendezes) {
+    Inditas i;
+    i.elotag = "strace -f -qq -e signal=none -o " + Idezve(naplo) + " " + befecskendezes;
+    return Futtat(dir, i);
+  };
+  const Futas teljes = alatt("");
+  if (teljes.status != 0) GTEST_SKIP() << "strace cannot trace here: " << teljes.err;
+  // The calls in order, and how many of each came before the first write.
+  std::map<std::string, int> hanyszor;
+  std::map<std::string, int> elotte;
+  bool irt = false;
+  std::istringstream sorok(Tartalom(naplo));
+  for (std::string sor; std::getline(sorok, sor);) {
+    const std::size_t eleje = sor.find(' ') + 1;
+    const std::size_t zarojel = sor.find('(', eleje);
+    if (eleje == 0 || zarojel == std::string::npos) continue;
+    const std::string hivas = sor.substr(eleje, zarojel - eleje);
+    if (hivas == "write") irt = true;
+    ++hanyszor[hivas];
+    if (!irt) ++elotte[hivas];
+  }
+  ASSERT_GT(hanyszor["writev"], 0) << "no line longer than the buffer";
+  struct Befecskendezes {
+    std::string leiras;
+    bool betolto;  // made before the first write
+    bool teljes;   // one the program waits out: the whole output is due
+  };
+  std::vector<Befecskendezes> futasok;
+  for (const auto& [hivas, db] : hanyszor) {
+    const auto h = kHibak.count(hivas) != 0 ? kHibak.at(hivas) : kHibak.at("");
+    for (int n = 1; n <= db; ++n) {
+      for (const std::string& hiba : h) {
+        // A call a signal interrupted is made again, and a full output is
+        // waited for.
+        const bool var = hiba == "EINTR" || (hiba == "EAGAIN" && hivas.rfind("write", 0) == 0);
+        const bool betolto = n <= elotte[hivas];
+        futasok.push_back({"-e inject=" + hivas + ":error=" + hiba + ":when=" + std::to_string(n),
+                           betolto, var && !betolto});
+      }
+    }
+  }
+  // The wait for room, after the first trace line and after the long one.
+  for (const char* iras : {"write:error=EAGAIN:when=2", "writev:error=EAGAIN:when=1"}) {
+    for (const char* hiba : {"EINTR", "ENOMEM", "EINVAL"}) {
+      futasok.push_back(
+          {std::string("-e inject=") + iras + " -e inject=poll:error=" + hiba + ":when=1", false,
+           std::string(hiba) == "EINTR"});
+    }
+  }
+  const std::vector<std::string> uzenetek = {"Hibas fajlnev\n", "Irasi hiba\n",
+                                             "Nincs eleg memoria\n"};
+  for (const Befecskendezes& b : futasok) {
+    const Futas f = alatt(b.leiras);
+    SCOPED_TRACE(b.leiras);
+    if (b.betolto && f.out.empty()) continue;
+    if (f.status == 0 || b.teljes) {
+      EXPECT_EQ(f.status, 0);
+      EXPECT_TRUE(Azonos(f.out, teljes.out));
+      EXPECT_EQ(f.err, "");
+      continue;
+    }
+    EXPECT_EQ(f.status, 1) << "standard error: " << f.err;
+    EXPECT_NE(std::find(uzenetek.begin(), uzenetek.end(), f.err), uzenetek.end()) << f.err;
+    EXPECT_TRUE(Azonos(f.out, teljes.out.substr(0, f.out.size())));
+  }
+  std::cout << futasok.size() << " runs, each with one system call failed\n";
+}
+
 // Where the tests run as root, file permissions stop no open: these run the
 // program as nobody (uid and gid 65534); a test user is one already. The
 // program runs from a copy in the test's folder, which nobody can reach
