@@ -56,8 +56,14 @@ LINT_WARNINGS = -Wshadow -Wconversion -Wsign-conversion -Werror
 
 all: build
 
+# Configured where it has not been: two configures of one folder at a time,
+# as two make install at once would run, break each other. cmake --build
+# configures again by itself once CMakeLists.txt has changed.
 build:
-	@$(call cmake_build,$$BUILD,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF,jaratok)
+	@if [ ! -f "$$BUILD/Makefile" ]; then \
+	  mkdir -p "$$BUILD" && cmake --log-level=WARNING -S . -B "$$BUILD" -DCMAKE_BUILD_TYPE=Release \
+	    -DBUILD_TESTING=OFF; fi && \
+	  cmake --build "$$BUILD" --parallel $(JOBS) --target jaratok
 
 run: build
 	@build=$$(cd "$$BUILD" && pwd) && cd examples && "$$build/jaratok"
