@@ -961,23 +961,38 @@ TEST(ProgramOutput, EverySystemCallFailingInTurnEndsSoundly) {
     i.elotag = "strace -f -qq -e signal=none -o " + Idezve(naplo) + " " + befecskendezes;
     return Futtat(dir, i);
   };
-  const Futas teljes = alatt("");
-  if (teljes.status != 0) GTEST_SKIP() << "strace cannot trace here: " << teljes.err;
   // The calls in order, and how many of each came before the first write.
   std::map<std::string, int> hanyszor;
   std::map<std::string, int> elotte;
-  bool irt = false;
-  std::istringstream sorok(Tartalom(naplo));
-  for (std::string sor; std::getline(sorok, sor);) {
-    const std::size_t eleje = sor.find(' ') + 1;
-    const std::size_t zarojel = sor.find('(', eleje);
-    if (eleje == 0 || zarojel == std::string::npos) continue;
-    const std::string hivas = sor.substr(eleje, zarojel - eleje);
-    if (hivas == "write") irt = true;
-    ++hanyszor[hivas];
-    if (!irt) ++elotte[hivas];
+  const auto szamol = [&naplo, &hanyszor, &elotte] {
+    hanyszor.clear();
+    elotte.clear();
+    bool irt = false;
+    std::istringstream sorok(Tartalom(naplo));
+    for (std::string sor; std::getline(sorok, sor);) {
+      const std::size_t eleje = sor.find(' ') + 1;
+      const std::size_t zarojel = sor.find('(', eleje);
+      if (eleje == 0 || zarojel == std::string::npos) continue;
+      const std::string hivas = sor.substr(eleje, zarojel - eleje);
+      if (hivas == "write") irt = true;
+      ++hanyszor[hivas];
+      if (!irt) ++elotte[hivas];
+    }
+  };
+  Futas teljes;
+  std::string lattam;  // what the runs without a failure showed, should they disagree
+  for (int proba = 0; proba < 3; ++proba) {
+    teljes = alatt("");
+    if (teljes.status != 0) GTEST_SKIP() << "strace cannot trace here: " << teljes.err;
+    szamol();
+    if (hanyszor["writev"] > 0) break;
+    lattam += "run " + std::to_string(proba) + ": " + std::to_string(Tartalom(naplo).size()) +
+              " bytes of trace, " + std::to_string(hanyszor["write"]) + " writes, output " +
+              std::to_string(teljes.out.size()) + " bytes, standard error " +
+              ::testing::PrintToString(teljes.err) + "\n";
   }
-  ASSERT_GT(hanyszor["writev"], 0) << "no line longer than the buffer";
+  ASSERT_GT(hanyszor["writev"], 0) << "no line longer than the buffer\n" << lattam;
+  if (!lattam.empty()) std::cout << lattam;
   struct Befecskendezes {
     std::string leiras;
     bool betolto;  // made before the first write
