@@ -970,29 +970,20 @@ TEST(ProgramOutput, EverySystemCallFailingInTurnEndsSoundly) {
     bool irt = false;
     std::istringstream sorok(Tartalom(naplo));
     for (std::string sor; std::getline(sorok, sor);) {
-      const std::size_t eleje = sor.find(' ') + 1;
+      // "<process number> <call>(...": strace pads the number with spaces.
+      const std::size_t eleje = sor.find_first_not_of("0123456789 ");
       const std::size_t zarojel = sor.find('(', eleje);
-      if (eleje == 0 || zarojel == std::string::npos) continue;
+      if (eleje == std::string::npos || zarojel == std::string::npos) continue;
       const std::string hivas = sor.substr(eleje, zarojel - eleje);
       if (hivas == "write") irt = true;
       ++hanyszor[hivas];
       if (!irt) ++elotte[hivas];
     }
   };
-  Futas teljes;
-  std::string lattam;  // what the runs without a failure showed, should they disagree
-  for (int proba = 0; proba < 3; ++proba) {
-    teljes = alatt("");
-    if (teljes.status != 0) GTEST_SKIP() << "strace cannot trace here: " << teljes.err;
-    szamol();
-    if (hanyszor["writev"] > 0) break;
-    lattam += "run " + std::to_string(proba) + ": " + std::to_string(Tartalom(naplo).size()) +
-              " bytes of trace, " + std::to_string(hanyszor["write"]) + " writes, output " +
-              std::to_string(teljes.out.size()) + " bytes, standard error " +
-              ::testing::PrintToString(teljes.err) + "\n";
-  }
-  ASSERT_GT(hanyszor["writev"], 0) << "no line longer than the buffer\n" << lattam;
-  if (!lattam.empty()) std::cout << lattam;
+  const Futas teljes = alatt("");
+  if (teljes.status != 0) GTEST_SKIP() << "strace cannot trace here: " << teljes.err;
+  szamol();
+  ASSERT_GT(hanyszor["writev"], 0) << "no line longer than the buffer";
   struct Befecskendezes {
     std::string leiras;
     bool betolto;  // made before the first write
