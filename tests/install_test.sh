@@ -19,7 +19,8 @@
 #   install wrote, though the link now points elsewhere;
 # - an install stopped by a signal leaves nothing its list does not name,
 #   and the next install and uninstall take it up;
-# - installs at the same time from one build folder are both listed;
+# - installs at the same time from one build folder are both listed, with
+#   flock and with a lock folder where there is none;
 # - paths are data: quotes, $ and backticks are taken as they are, and a
 #   newline or a backslash is refused before anything is written;
 # - make clean removes no folder but a build folder of these sources, never
@@ -206,7 +207,7 @@ EOF
 chmod +x "$work/signal/cmake"
 for signal in INT TERM KILL; do
   for when in before after; do
-    PATH="$work/signal:$PATH" SIGNAL=$signal WHEN=$when mk PREFIX="$prefix" install || true
+    (PATH="$work/signal:$PATH" SIGNAL=$signal WHEN=$when && export SIGNAL WHEN && mk PREFIX="$prefix" install) || true
     if [ $when = after ]; then
       test -x "$prefix/bin/jaratok" || fail "the install did not get to write before $signal"
     fi
@@ -214,19 +215,36 @@ for signal in INT TERM KILL; do
     ok PREFIX="$prefix" install
     ok uninstall
     [ "$original" = "$(listing "$prefix")" ] || fail "after $signal $when writing, uninstall left $(listing "$prefix")"
-    PATH="$work/signal:$PATH" SIGNAL=$signal WHEN=$when mk PREFIX="$prefix" install || true
+    (PATH="$work/signal:$PATH" SIGNAL=$signal WHEN=$when && export SIGNAL WHEN && mk PREFIX="$prefix" install) || true
     ok uninstall
     [ "$original" = "$(listing "$prefix")" ] ||
       fail "after $signal $when writing, uninstall alone left $(listing "$prefix")"
   done
 done
 
+# The commands of this system but flock, as macOS has none: install.sh then
+# takes turns by a lock folder, which a run killed on the way leaves behind.
+noflock=$work/noflock
+mkdir "$noflock"
+for dir in /usr/local/bin /usr/bin /bin; do
+  for cmd in "$dir"/*; do
+    name=${cmd##*/}
+    [ "$name" = flock ] || [ -e "$noflock/$name" ] || ln -s "$cmd" "$noflock/$name"
+  done
+done
+(PATH="$work/signal:$noflock" SIGNAL=KILL WHEN=after && export SIGNAL WHEN && mk PREFIX="$prefix" install) || true
+[ -d "$build/installed.lock.d" ] || fail "no lock folder was left; the test shows nothing"
+(PATH=$noflock && ok PREFIX="$prefix" install && ok uninstall)
+[ "$original" = "$(listing "$prefix")" ] || fail "after a stale lock folder, uninstall left $(listing "$prefix")"
+
 # Installs at the same time from one build folder take turns: both succeed,
-# and both are listed.
+# and both are listed; the last round without flock.
 for round in 1 2 3; do
-  make -s -C "$src" BUILD="$build" PREFIX="$work/pA" install >"$work/logA" 2>&1 &
+  search=$PATH
+  [ $round -lt 3 ] || search=$noflock
+  PATH=$search make -s -C "$src" BUILD="$build" PREFIX="$work/pA" install >"$work/logA" 2>&1 &
   a=$!
-  make -s -C "$src" BUILD="$build" PREFIX="$work/pB" install >"$work/logB" 2>&1 &
+  PATH=$search make -s -C "$src" BUILD="$build" PREFIX="$work/pB" install >"$work/logB" 2>&1 &
   b=$!
   wait $a || fail "round $round: one of two installs at once failed: $(cat "$work/logA")"
   wait $b || fail "round $round: one of two installs at once failed: $(cat "$work/logB")"
