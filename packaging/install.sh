@@ -52,7 +52,7 @@ takes() { # name value
   *\\*) reason="a backslash, which cmake takes for an escape" ;;
   *) return 0 ;;
   esac
-  echo "$command: $1 holds $reason; nothing written" >&2
+  echo "$command: $1 holds $reason; nothing done" >&2
   exit 1
 }
 takes BUILD "$build"

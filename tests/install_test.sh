@@ -271,6 +271,8 @@ x" "$work/back\\slash"; do
   logged "DESTDIR holds a" "the refusal gave no reason"
   ! OVERWRITE=yes sh "$src/packaging/install.sh" install "$build" "$bad" >"$work/log" 2>&1 ||
     fail "install.sh took $bad"
+  ! sh "$src/packaging/install.sh" uninstall "$bad" >"$work/log" 2>&1 || fail "install.sh took BUILD=$bad"
+  logged "BUILD holds a" "the refusal of BUILD gave no reason"
 done
 [ "$(cat "$work/nl")" = "a user's file" ] || fail "a refused install wrote over $work/nl"
 [ ! -e "$list" ] || fail "a refused install wrote a list: $(cat "$list")"
