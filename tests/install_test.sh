@@ -275,6 +275,9 @@ x" "$work/back\\slash"; do
   logged "BUILD holds a" "the refusal of BUILD gave no reason"
 done
 [ "$(cat "$work/nl")" = "a user's file" ] || fail "a refused install wrote over $work/nl"
+# A build folder that is not there.
+! sh "$src/packaging/install.sh" uninstall "$work/missing" >"$work/log" 2>&1 || fail "uninstall took a missing folder"
+logged "is no build folder" "the refusal of a missing folder gave no reason"
 [ ! -e "$list" ] || fail "a refused install wrote a list: $(cat "$list")"
 
 # make clean keeps a build folder whose install is listed, and says what to
