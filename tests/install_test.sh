@@ -300,6 +300,10 @@ BUILD="$work/victim" make -s -C "$work/sources" clean >"$work/log" 2>&1 ||
 ! make -s -C "$work/sources" BUILD="$work/victim" clean >"$work/log" 2>&1 ||
   fail "make clean did not fail on a folder that is no build folder"
 [ -e "$work/victim/keep" ] || fail "make clean removed a folder that is no build folder"
+# BUILD names a file: there is no build folder to remove.
+: >"$work/sources/afile"
+make -s -C "$work/sources" BUILD=afile clean >"$work/log" 2>&1 || fail "make clean failed on a file: $(cat "$work/log")"
+[ -e "$work/sources/afile" ] || fail "make clean removed a file"
 # Another project's build folder.
 echo "CMAKE_HOME_DIRECTORY:INTERNAL=$work/other project" >"$work/other project/b/CMakeCache.txt"
 ! make -s -C "$work/sources" BUILD="$work/other project/b" clean >"$work/log" 2>&1 ||
