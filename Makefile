@@ -35,8 +35,11 @@ CROSS_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
   -DCMAKE_SYSTEM_PROCESSOR=$(CROSS_CPU) -DCMAKE_CXX_COMPILER=$(CROSS)-g++ \
   -DCMAKE_CROSSCOMPILING_EMULATOR=$(QEMU) -DCMAKE_EXE_LINKER_FLAGS=-static
 
+# $(call need,tool,package): stops the target before any work, naming the
+# tool and the Debian package that has it, where the tool is not on PATH.
+need = command -v $(1) >/dev/null || { echo "make $(or $(MAKECMDGOALS),all) needs $(1): install $(2)" >&2; exit 1; }
 # $(call cmake_build,folder,options[,target]): configures and builds.
-cmake_build = mkdir -p "$(1)" && cmake --log-level=WARNING -S . -B "$(1)" $(2) && \
+cmake_build = $(call need,cmake,cmake) && mkdir -p "$(1)" && cmake --log-level=WARNING -S . -B "$(1)" $(2) && \
   cmake --build "$(1)" --parallel $(JOBS) $(if $(3),--target $(3))
 # $(call cpack_in,folder,extension): makes the package of a configured build
 # folder and names it. Under umask 022, so that the files cpack writes and
@@ -51,8 +54,14 @@ CXX_FILES = $(wildcard *.cpp *.h tests/*.cpp tests/*.h fuzz/*.cpp bench/*.cpp)
 # Warnings the program's own code is kept clean of, beyond the build's own.
 LINT_WARNINGS = -Wshadow -Wconversion -Wsign-conversion -Werror
 
-.PHONY: all build run install uninstall package package-windows test test-sanitize \
-  test-libcxx test-windows test-buildflags test-cross fuzz man-hu lint-man lint coverage clean
+# Folders of the sources that a user may take for targets, and the target
+# each is near: each says which one was meant instead of finding the folder
+# up to date.
+GUESSES = tests:test examples:run packaging:package po:man-hu cmake:build
+
+.PHONY: all build run install uninstall package package-windows test check test-sanitize \
+  test-libcxx test-windows test-buildflags test-cross fuzz bench man-hu lint-man lint coverage \
+  clean package-tools lint-tools $(foreach g,$(GUESSES),$(firstword $(subst :, ,$(g))))
 
 all: build
 
@@ -60,6 +69,7 @@ all: build
 # as two make install at once would run, break each other. cmake --build
 # configures again by itself once CMakeLists.txt has changed.
 build:
+	@$(call need,cmake,cmake)
 	@if [ ! -f "$$BUILD/Makefile" ]; then \
 	  mkdir -p "$$BUILD" && cmake --log-level=WARNING -S . -B "$$BUILD" -DCMAKE_BUILD_TYPE=Release \
 	    -DBUILD_TESTING=OFF; fi && \
@@ -74,28 +84,42 @@ run: build
 # nothing if a file it would write exists and no install from $(BUILD) put
 # it there, unless OVERWRITE=yes. Runs from one build folder take turns.
 install: build
+	@$(call need,cmake,cmake)
 	@sh packaging/install.sh install "$$BUILD" "$$PREFIX"
 
 uninstall:
+	@$(call need,cmake,cmake)
 	@sh packaging/install.sh uninstall "$$BUILD"
 
 # A .deb in the build folder. CPack needs dpkg-shlibdeps for the package's
 # dependencies and file to tell which files are programs.
-package: build
-	@command -v dpkg-shlibdeps >/dev/null || { echo "make package needs dpkg-shlibdeps: install dpkg-dev"; exit 1; }
-	@command -v file >/dev/null || { echo "make package needs file: install file"; exit 1; }
+package: package-tools build
 	@$(call cpack_in,$$BUILD,deb)
+
+package-tools:
+	@$(call need,cmake,cmake)
+	@$(call need,dpkg-shlibdeps,dpkg-dev)
+	@$(call need,file,file)
 
 # A .zip of the Windows build, with the manual as HTML made by mandoc.
 package-windows:
-	@command -v $(MINGW_CXX) >/dev/null || { echo "make package-windows needs $(MINGW_CXX): install g++-mingw-w64-x86-64-posix"; exit 1; }
-	@command -v mandoc >/dev/null || { echo "make package-windows needs mandoc: install mandoc"; exit 1; }
+	@$(call need,cmake,cmake)
+	@$(call need,$(MINGW_CXX),g++-mingw-w64-x86-64-posix)
+	@$(call need,mandoc,mandoc)
 	@$(call cmake_build,build-windows-package,$(WINDOWS) -DBUILD_TESTING=OFF)
 	@$(call cpack_in,build-windows-package,zip)
 
 test:
 	@$(call cmake_build,build-test,-DCMAKE_BUILD_TYPE=Release)
 	$(call ctest_in,build-test) --parallel $(JOBS)
+
+# The name GNU's conventions give the tests.
+check: test
+
+# The benchmark of README's Performance table, on BENCH_RECORDS records
+# (default 1,000,000); bench/run.sh names what it needs and is missing.
+bench:
+	@bench/run.sh $(BENCH_RECORDS)
 
 # The program and every test under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
@@ -105,6 +129,7 @@ test-sanitize:
 # The program and every test with clang++ and libc++, the library of macOS;
 # GoogleTest is built from source for it.
 test-libcxx:
+	@$(call need,clang++,clang)
 	@$(call cmake_build,build-libcxx,-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS=-stdlib=libc++)
 	$(call ctest_in,build-libcxx) --parallel $(JOBS)
@@ -118,8 +143,9 @@ WINE_ENV = export WINEPREFIX="$(CURDIR)/build-windows/wineprefix" WINEDEBUG=-all
   WINEDLLOVERRIDES=winemenubuilder.exe=d HOME="$(CURDIR)/build-windows/home" && \
   unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 test-windows:
-	@command -v $(MINGW_CXX) >/dev/null || { echo "make test-windows needs $(MINGW_CXX): install g++-mingw-w64-x86-64-posix"; exit 1; }
-	@command -v wine >/dev/null || { echo "make test-windows needs wine: install wine"; exit 1; }
+	@$(call need,cmake,cmake)
+	@$(call need,$(MINGW_CXX),g++-mingw-w64-x86-64-posix)
+	@$(call need,wine,wine)
 	@$(call cmake_build,build-windows,$(WINDOWS))
 	@# A new prefix is set up in the background; the tests start once it is done.
 	@echo "Setting up wine in build-windows/wineprefix (see build-windows/wineboot.log)"
@@ -132,7 +158,8 @@ test-windows:
 # as debhelper passes them, CPPFLAGS in CXXFLAGS too, with warnings as errors;
 # a flag given twice on a compile line fails too.
 test-buildflags:
-	@command -v dpkg-buildflags >/dev/null || { echo "make test-buildflags needs dpkg-buildflags: install dpkg-dev"; exit 1; }
+	@$(call need,cmake,cmake)
+	@$(call need,dpkg-buildflags,dpkg-dev)
 	@eval "$$(dpkg-buildflags --export=sh)" && export CXXFLAGS="$$CXXFLAGS $$CPPFLAGS -Werror" && \
 	  $(call cmake_build,build-buildflags,-DCMAKE_BUILD_TYPE=None -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
 	@LC_ALL=C awk -f tests/twice.awk build-buildflags/compile_commands.json
@@ -143,8 +170,9 @@ test-buildflags:
 CROSS_BUILD = build-cross-$(ARCH)$(if $(CXX_STANDARD),-c++$(CXX_STANDARD))
 test-cross:
 	@test -n "$(CROSS)" || { echo "usage: make test-cross ARCH=i386 (or armhf, arm64, s390x, ...)"; exit 1; }
-	@command -v $(CROSS)-g++ >/dev/null || { echo "needs $(CROSS)-g++: install g++-$(CROSS)"; exit 1; }
-	@command -v $(QEMU) >/dev/null || { echo "needs $(QEMU): install qemu-user-static"; exit 1; }
+	@$(call need,cmake,cmake)
+	@$(call need,$(CROSS)-g++,g++-$(CROSS))
+	@$(call need,$(QEMU),qemu-user-static)
 	@$(call cmake_build,$(CROSS_BUILD),$(CROSS_OPTIONS) \
 	  $(if $(CXX_STANDARD),-DCMAKE_CXX_STANDARD=$(CXX_STANDARD)))
 	$(call ctest_in,$(CROSS_BUILD))
@@ -152,6 +180,7 @@ test-cross:
 # Runs fuzz_record from the committed seeds for FUZZ_SECONDS; new inputs it
 # finds go to build-fuzz/corpus, a finding to build-fuzz/.
 fuzz:
+	@$(call need,clang++,clang)
 	@$(call cmake_build,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DJARATOK_FUZZ=ON -DBUILD_TESTING=OFF)
 	mkdir -p build-fuzz/corpus
 	build-fuzz/fuzz/fuzz_record -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
@@ -165,6 +194,7 @@ fuzz:
 # po4a passes absolute paths to msgmerge unquoted, so it runs on copies in a
 # temporary folder, whose path holds no space.
 man-hu:
+	@$(call need,po4a,po4a)
 	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && mkdir "$$tmp/po" && \
 	  cp jaratok.1 "$$tmp" && cp po/po4a.cfg po/jaratok.pot po/hu.po po/hu.add "$$tmp/po" && \
 	  (cd "$$tmp" && po4a -q po/po4a.cfg) && \
@@ -176,6 +206,10 @@ man-hu:
 # up to date: made afresh from today's jaratok.1 in a copy, its translation
 # has nothing fuzzy or untranslated, and the page is the one committed.
 lint-man:
+	@$(call need,mandoc,mandoc)
+	@$(call need,groff,groff-base)
+	@$(call need,msgattrib,gettext)
+	@$(call need,po4a,po4a)
 	@for page in jaratok.1 po/jaratok.hu.1; do \
 	  out=$$(mandoc -Tlint $$page 2>&1; groff -man -ww -z -K utf8 -Tutf8 $$page 2>&1); \
 	  if [ -n "$$out" ]; then echo "$$out"; exit 1; fi; \
@@ -196,7 +230,14 @@ lint-man:
 # clang-format and clang-tidy (.clang-tidy) on the code, and the program built
 # by clang++ and, as C++17, the least it needs, by g++ with LINT_WARNINGS;
 # any finding fails.
-lint: lint-man
+lint-tools:
+	@$(call need,clang-format,clang-format)
+	@$(call need,clang-tidy,clang-tidy)
+	@$(call need,clang++,clang)
+	@$(call need,g++,g++)
+	@$(call need,cmake,cmake)
+
+lint: lint-tools lint-man
 	clang-format --dry-run -Werror $(CXX_FILES)
 	@$(call cmake_build,build-lint,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
@@ -213,6 +254,7 @@ GCOVR = gcovr --root . --object-directory build-coverage --exclude-directories '
 # Line and branch coverage of the program's sources by every test, as a table
 # here and as pages in build-coverage/coverage.html. Needs gcovr.
 coverage:
+	@$(call need,gcovr,gcovr)
 	@$(call cmake_build,build-coverage,-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
 	  -DCMAKE_EXE_LINKER_FLAGS=--coverage)
 	@find build-coverage -name '*.gcda' -delete
@@ -237,3 +279,6 @@ clean:
 	fi
 	rm -rf build-test build-sanitize build-libcxx build-windows build-windows-package \
 	  build-fuzz build-bench build-lint build-lint-gcc build-coverage build-buildflags build-cross-*
+
+$(foreach g,$(GUESSES),$(firstword $(subst :, ,$(g)))):
+	@echo "no target $@: $@ is a folder of the sources; did you mean make $(patsubst $@:%,%,$(filter $@:%,$(GUESSES)))?" >&2; exit 2

@@ -1,0 +1,101 @@
+#!/bin/sh
+# targets_test.sh SOURCE
+# The Makefile's targets as a user meets them, in a copy of the Makefile in
+# a fresh folder:
+# - every target is phony: a file or folder of its name changes nothing;
+# - a folder of the sources taken for a target (tests, examples, ...) says
+#   which target was meant and fails;
+# - make bench runs the benchmark;
+# - a target whose tool is missing names it and its Debian package, and
+#   fails before any work: no build folder is made.
+set -eu
+src=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+unset MAKEFLAGS MAKELEVEL MFLAGS BUILD
+make=$(command -v make)
+
+fail() {
+  echo "$@"
+  exit 1
+}
+
+# A folder holding the Makefile alone, and a file or folder named after each
+# target: make must still run every one.
+mkdir "$root/copy"
+cp "$src/Makefile" "$root/copy/"
+targets=$(sed -n 's/^\([a-z][a-z0-9-]*\):.*/\1/p' "$src/Makefile" | sort -u)
+[ -n "$targets" ] || fail "no targets found in the Makefile"
+for t in $targets; do
+  mkdir "$root/copy/$t"
+done
+for t in $targets; do
+  out=$("$make" -n -C "$root/copy" "$t" 2>&1 || true)
+  case $out in
+    *"Nothing to be done"* | *"is up to date"*) fail "make $t: a folder named $t stops it: $out" ;;
+  esac
+done
+# Not run: it takes minutes. It must be the benchmark.
+"$make" -s -n -C "$root/copy" bench | grep -q '^bench/run\.sh' ||
+  fail "make bench does not run bench/run.sh: $("$make" -n -C "$root/copy" bench 2>&1)"
+
+for pair in tests:test examples:run packaging:package po:man-hu cmake:build; do
+  guess=${pair%%:*}
+  meant=${pair#*:}
+  status=0
+  out=$("$make" -s -C "$root/copy" "$guess" 2>&1) || status=$?
+  [ "$status" -eq 2 ] || fail "make $guess: status $status, expected 2: $out"
+  case $out in
+    *"did you mean make $meant?"*) ;;
+    *) fail "make $guess does not name make $meant: $out" ;;
+  esac
+done
+
+# A PATH with every command of today's PATH but the ones named.
+without() {
+  bin=$root/bin-$1
+  if [ -d "$bin" ]; then
+    echo "$bin"
+    return
+  fi
+  mkdir "$bin"
+  old_ifs=$IFS
+  IFS=:
+  for dir in $PATH; do
+    IFS=$old_ifs
+    for f in "$dir"/*; do
+      name=${f##*/}
+      for hidden in "$@"; do
+        [ "$name" != "$hidden" ] || continue 2
+      done
+      [ -e "$bin/$name" ] || [ ! -x "$f" ] || ln -s "$f" "$bin/$name"
+    done
+  done
+  IFS=$old_ifs
+  echo "$bin"
+}
+
+# target, the folder it would make, the missing tool, its package.
+while read -r target folder tool package; do
+  work=$root/missing-$target-$tool
+  mkdir "$work"
+  cp "$src/Makefile" "$work/"
+  bin=$(without "$tool")
+  status=0
+  out=$(PATH=$bin "$make" -s -C "$work" BUILD=build "$target" 2>&1) || status=$?
+  [ "$status" -ne 0 ] || fail "make $target without $tool succeeded: $out"
+  [ "$(printf '%s\n' "$out" | head -n 1)" = "make $target needs $tool: install $package" ] ||
+    fail "make $target without $tool says: $out"
+  [ ! -e "$work/$folder" ] || fail "make $target without $tool made $folder"
+done <<'CASES'
+run build cmake cmake
+install build cmake cmake
+test build-test cmake cmake
+man-hu po po4a po4a
+coverage build-coverage gcovr gcovr
+lint build-lint clang-tidy clang-tidy
+lint build-lint clang-format clang-format
+package build dpkg-shlibdeps dpkg-dev
+fuzz build-fuzz clang++ clang
+CASES
+echo "targets_test: all passed"
