@@ -23,6 +23,17 @@ bool Ures(int c) { return c != kVege && kUres[static_cast<unsigned char>(c)]; }
 
 bool Szamjegy(int c) { return static_cast<unsigned>(c - '0') <= 9; }
 
+// The field rules are compiled into each caller, so that a source's
+// position stays in a register: kept in memory, it would be stored again
+// at every byte, as a char read may alias any object.
+#if defined(__GNUC__)
+#define JARATOK_SORBAN [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define JARATOK_SORBAN __forceinline
+#else
+#define JARATOK_SORBAN inline
+#endif
+
 // The field rules below read bytes from a source: Peek() is the current byte
 // (as unsigned char) or kVege at the end, Lep() moves past it, and Szo(t)
 // takes the run of non-whitespace bytes that starts here into t.
@@ -43,9 +54,29 @@ class Folyam {
   int c;
 };
 
+// A line that lies whole in the block, its LF included: the source for
+// nearly every line. The LF ends every run the rules take, as it is neither
+// a digit nor a byte of a word, so no byte needs a test for the end of the
+// block.
+class Sor {
+ public:
+  explicit Sor(const char* eleje) : p(eleje) {}
+  int Peek() const { return *p == '\n' ? kVege : static_cast<unsigned char>(*p); }
+  void Lep() { ++p; }
+  void Szo(std::string& t) {
+    const char* q = p;
+    while (!kUres[static_cast<unsigned char>(*q)]) ++q;
+    t.assign(p, q);
+    p = q;
+  }
+
+ private:
+  const char* p;
+};
+
 // Skips whitespace; false, with the field failed, if the input ends first.
 template <class Forras>
-bool Atugrik(Forras& f, std::ios::iostate& st) {
+JARATOK_SORBAN bool Atugrik(Forras& f, std::ios::iostate& st) {
   while (Ures(f.Peek())) f.Lep();
   if (f.Peek() != kVege) return true;
   st |= std::ios::eofbit | std::ios::failbit;
@@ -53,14 +84,14 @@ bool Atugrik(Forras& f, std::ios::iostate& st) {
 }
 
 template <class Forras>
-void Szoveg(Forras& f, std::string& t, std::ios::iostate& st) {
+JARATOK_SORBAN void Szoveg(Forras& f, std::string& t, std::ios::iostate& st) {
   if (!Atugrik(f, st)) return;
   f.Szo(t);
   if (f.Peek() == kVege) st |= std::ios::eofbit;
 }
 
 template <class Forras>
-void Szam(Forras& f, std::int32_t& n, std::ios::iostate& st) {
+JARATOK_SORBAN void Szam(Forras& f, std::int32_t& n, std::ios::iostate& st) {
   if (!Atugrik(f, st)) return;
   const bool negativ = f.Peek() == '-';
   if (f.Peek() == '-' || f.Peek() == '+') f.Lep();
@@ -91,7 +122,7 @@ void Szam(Forras& f, std::int32_t& n, std::ios::iostate& st) {
 // The four fields in order, each a separate extraction; returns the stream
 // state the extractions leave.
 template <class Forras>
-std::ios::iostate Mezok(Forras& f, RepJarat& rp) {
+JARATOK_SORBAN std::ios::iostate Mezok(Forras& f, RepJarat& rp) {
   std::ios::iostate st = std::ios::goodbit;
   Szoveg(f, rp.Jaratszam, st);
   if (!(st & std::ios::failbit)) Szoveg(f, rp.Datum, st);
@@ -113,7 +144,8 @@ std::istream& operator>>(std::istream& s, RepJarat& rp) {
 }
 
 // The current line as a source for the field rules: it ends at the LF, or
-// at the end of the file, and runs on across block boundaries.
+// at the end of the file, and runs on across block boundaries. For the lines
+// that do not lie whole in the block.
 class Infile::Forras {
  public:
   explicit Forras(Infile& be) : x(be) {}
@@ -156,6 +188,22 @@ void Infile::Read(RepJarat& df, Statusz& sf) {
     return;
   }
   sf = norm;
+  const auto* lf =
+      static_cast<const char*>(std::memchr(eleje, '\n', static_cast<std::size_t>(vege - eleje)));
+  if (lf != nullptr) {
+    // The whole line is at hand: an empty one is nothing or a lone CR
+    // before its LF.
+    const char* const sor = eleje;
+    eleje = lf + 1;
+    if (sor == lf || (*sor == '\r' && sor + 1 == lf)) {
+      df.Jaratszam.assign(1, ' ');
+    } else {
+      Sor s(sor);
+      Mezok(s, df);
+    }
+    return;
+  }
+  // The line runs past the block, or is the last one and has no LF.
   if (UresSor()) {
     df.Jaratszam.assign(1, ' ');
     return;

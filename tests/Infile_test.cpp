@@ -418,4 +418,55 @@ TEST(InfileKisFajlok, EveryShortFileReadsAsAPlainReaderReadsIt) {
   EXPECT_EQ(hibak, 0) << "after " << fajlok << " files";
 }
 
+// Every line of up to four bytes over one byte of each class the line rules
+// tell apart (a digit, a letter, both signs, each of the six whitespace
+// bytes, LF among them, and two high bytes), after a record whose values a
+// failed field keeps, with and without a line end after it. At a block that
+// holds the whole file each line is parsed where it lies; at blocks of 1 and
+// 3 bytes it runs across them. Each record must be the one the standard
+// streams extract.
+constexpr char kOsztalyok[] = {'7',  'A',  '-',  '+',  ' ',    '\t',
+                               '\v', '\f', '\r', '\n', '\xa0', '\xff'};
+
+TEST(InfileRovidSorok, EveryLineOfUpToFourBytesReadsAsStandardExtraction) {
+  const std::size_t blokkok[] = {1, 3, Infile::kBlokkmeret};
+  Memoria eszkozok[std::size(blokkok)];
+  std::vector<std::unique_ptr<Infile>> olvasok;
+  for (std::size_t i = 0; i < std::size(blokkok); ++i) {
+    olvasok.push_back(std::make_unique<Infile>(eszkozok[i], blokkok[i]));
+  }
+  int hibak = 0;
+  std::string vart;
+  std::string kapott;
+  for (std::size_t hossz = 0; hossz <= 4 && hibak < 5; ++hossz) {
+    std::vector<std::size_t> jegyek(hossz, 0);
+    for (bool tovabb = true; tovabb && hibak < 5;) {
+      std::string sor;
+      for (std::size_t j : jegyek) sor += kOsztalyok[j];
+      for (const std::string& adatok : {"P D 11 22\n" + sor + "\n", "P D 11 22\n" + sor}) {
+        vart.clear();
+        Sima(adatok, vart);
+        for (std::size_t i = 0; i < std::size(blokkok); ++i) {
+          kapott.clear();
+          Sajat(*olvasok[i], eszkozok[i], adatok, kapott);
+          if (kapott != vart) {
+            ++hibak;
+            ADD_FAILURE() << "file " << ::testing::PrintToString(adatok) << ", block size "
+                          << blokkok[i] << "\nexpected: " << vart << "\n     got: " << kapott;
+          }
+        }
+      }
+      tovabb = false;
+      for (std::size_t& j : jegyek) {
+        if (++j < std::size(kOsztalyok)) {
+          tovabb = true;
+          break;
+        }
+        j = 0;
+      }
+    }
+  }
+  EXPECT_EQ(hibak, 0);
+}
+
 }  // namespace
