@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Times jaratok against the I/O floor and an awk script doing the same job,
-# on N generated records (default 1,000,000) with standard output to a pipe,
-# and measures jaratok's peak memory at N/10 and N records.
+# Times jaratok against the I/O floor on N generated records (default
+# 1,000,000), with standard output to each sink a user has: a pipe, a
+# regular file and /dev/null, where the writes cost least and the program's
+# own work shows; and an awk script doing the same job, to a pipe. Counts
+# the instructions a record of jaratok and the floor with callgrind where
+# valgrind is installed, and measures jaratok's peak memory at N/10 and N
+# records.
 #
 #     bench/run.sh [N]        (ROUNDS and RUNS set how many timed runs)
 set -euo pipefail
@@ -48,27 +52,61 @@ cmp out.jaratok out.floor
 cmp out.jaratok out.awk
 large_kib=$(/usr/bin/time -f %M "$jaratok" 2>&1 >/dev/null)
 
+# Instructions are counted, not timed: the same figure on every run, whatever
+# else the machine does. At most 100,000 records, as valgrind is slow.
+cg_n=$((n < 100000 ? n : 100000))
+cg_jaratok=
+cg_floor=
+if command -v valgrind >/dev/null; then
+  mkdir cg
+  python3 "$root/bench/gen.py" "$cg_n" > cg/Adatok.txt
+  count() {
+    (cd cg && valgrind --tool=callgrind --callgrind-out-file=/dev/null "../$1" 2>&1 >/dev/null) |
+      sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+  }
+  cg_jaratok=$(count "$jaratok")
+  cg_floor=$(count "$floor")
+fi
+
 # hyperfine runs one command after the other; several short rounds spread
-# the machine's drift over all three instead of charging it to one.
+# the machine's drift over all of them instead of charging it to one.
 for round in $(seq "${ROUNDS:-4}"); do
-  hyperfine -N --output=pipe --warmup 1 --runs "${RUNS:-5}" --export-json "times$round.json" \
+  hyperfine -N --output=pipe --warmup 1 --runs "${RUNS:-5}" --export-json "pipe$round.json" \
     -n jaratok "$jaratok" -n floor "$floor" -n awk "$awk_cmd" >/dev/null
+  hyperfine -N --output="$work/sink.file" --warmup 1 --runs "${RUNS:-5}" \
+    --export-json "file$round.json" -n jaratok "$jaratok" -n floor "$floor" >/dev/null
+  hyperfine -N --output=null --warmup 1 --runs "${RUNS:-5}" --export-json "null$round.json" \
+    -n jaratok "$jaratok" -n floor "$floor" >/dev/null
 done
 
-python3 - "$n" "$small_kib" "$large_kib" <<'PY'
+python3 - "$n" "$small_kib" "$large_kib" "$cg_n" "$cg_jaratok" "$cg_floor" <<'PY'
 import glob, json, statistics, sys
-n, small, large = sys.argv[1:]
-times = {}
-for name in glob.glob("times*.json"):
-    for r in json.load(open(name))["results"]:
-        times.setdefault(r["command"], []).extend(r["times"])
-res = {cmd: statistics.median(t) for cmd, t in times.items()}
-runs = len(times["jaratok"])
-print(f"{int(n):,} records, standard output to a pipe, median of {runs} runs each:\n")
+n, small, large, cg_n, cg_jaratok, cg_floor = sys.argv[1:]
+def medians(sink):
+    times = {}
+    for name in glob.glob(sink + "*.json"):
+        for r in json.load(open(name))["results"]:
+            times.setdefault(r["command"], []).extend(r["times"])
+    return {cmd: statistics.median(t) for cmd, t in times.items()}, len(times["jaratok"])
+print(f"{int(n):,} records, median of each program's runs:\n")
+print("| standard output | jaratok (s) | floor (s) | jaratok / floor |")
+print("|---|---|---|---|")
+for sink, label in (("pipe", "a pipe"), ("file", "a regular file"), ("null", "/dev/null")):
+    res, runs = medians(sink)
+    print(f"| {label} | {res['jaratok']:.3f} | {res['floor']:.3f} | "
+          f"{res['jaratok'] / res['floor']:.2f} |")
+res, runs = medians("pipe")
+print(f"\nTo a pipe, {runs} runs each:\n")
 print("| program | median (s) | jaratok / this |")
 print("|---|---|---|")
 for name in ("jaratok", "floor", "awk"):
     print(f"| {name} | {res[name]:.3f} | {res['jaratok'] / res[name]:.2f} |")
+if cg_jaratok and cg_floor:
+    j, f, k = int(cg_jaratok), int(cg_floor), int(cg_n)
+    print(f"\nInstructions a record (callgrind, {k:,} records): jaratok {j / k:.0f}, "
+          f"floor {f / k:.0f}, jaratok / floor {j / f:.2f}")
+else:
+    print("\nInstructions a record: not counted, valgrind is not installed")
 print(f"\njaratok peak RSS: {int(n) // 10:,} records {int(small):,} KiB, "
       f"{int(n):,} records {int(large):,} KiB")
 PY

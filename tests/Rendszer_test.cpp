@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -491,6 +492,38 @@ TEST(Fajl, WriteInterruptedBySignalIsRetried) {
     EXPECT_TRUE(jo) << jarat.size();
     EXPECT_TRUE(olvasott == vart) << jarat.size() << " bytes of flight number";
   }
+}
+
+// Bytes already in the buffer, then a line longer than the room left: the
+// buffer and the line's four pieces, five in all, leave in one writev. A
+// socket of messages (SOCK_SEQPACKET) keeps each write as one message.
+TEST(Kimenet, BufferAndALongLineLeaveInOneGatheringWrite) {
+  int s[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, s) != 0) {
+    GTEST_SKIP() << "no message sockets (SOCK_SEQPACKET) on this system";
+  }
+  const std::string jarat(Kimenet::kMeret, 'L');
+  std::cout.flush();
+  const int stdout_ = dup(1);
+  dup2(s[1], 1);
+  bool jo = false;
+  {
+    Kimenet ki;
+    ki.sputn("Hi\n", 3);
+    jo = ki.Sor({"B", ",", jarat, "\n"});
+  }
+  dup2(stdout_, 1);
+  close(stdout_);
+  close(s[1]);
+  std::vector<std::string> uzenetek;
+  std::vector<char> puffer(4 * Kimenet::kMeret);
+  for (ssize_t n; (n = recv(s[0], puffer.data(), puffer.size(), 0)) > 0;) {
+    uzenetek.emplace_back(puffer.data(), static_cast<std::size_t>(n));
+  }
+  close(s[0]);
+  EXPECT_TRUE(jo);
+  ASSERT_EQ(uzenetek.size(), 1U);
+  EXPECT_TRUE(uzenetek[0] == "Hi\nB," + jarat + "\n");
 }
 
 // The lowest descriptor that is free; open gives it next.

@@ -303,53 +303,154 @@ TEST_P(Program, OutputErrorsAndStatus) {
 INSTANTIATE_TEST_SUITE_P(Esetek, Program, ::testing::ValuesIn(kEsetek),
                          [](const auto& info) { return info.param.nev; });
 
-// Standard output appended to the data file itself, or written over it:
-// the program would read its own trace as data without end. It stops before
-// it writes anything, and the file stays as it was. Another file of the
-// same bytes is output like any other.
-TEST(ProgramOutput, DataFileAsStandardOutputIsRefused) {
-  const std::string adatok = "A 1 100 40\n\n";
-  const std::string ki = "Hello world!\n ,A\n , \n" + Eredmeny(1);
-  struct {
-    std::string nev;
-    std::string ki;          // the redirection
-    std::string cel;         // the file it writes to
-    std::string vart;        // the data file afterwards
-    std::string celban;      // that file afterwards, if another
-    bool kapcsolat = false;  // made through a symbolic link (POSIX)
-  } const esetek[] = {
-      {"Appended", ">>Adatok.txt", "Adatok.txt", adatok, ""},
-      {"WrittenOver", ">Adatok.txt", "Adatok.txt", "", ""},
-      {"AppendedThroughAHardLink", ">>masolat", "masolat", adatok, adatok},
-      {"AppendedThroughASymbolicLink", ">>kapcsolat", "kapcsolat", adatok, adatok, true},
-      {"AnotherFileOfTheSameBytes", ">>masik", "masik", adatok, adatok + Szoveg(ki)},
-  };
-  for (const auto& e : esetek) {
-    SCOPED_TRACE(e.nev);
+// Standard output and the data file, each set up so, then the run: refused
+// where output is the data file itself, as a regular file the program would
+// read back without end, and run normally where it is not.
+struct KimenetAdat {
+  std::string nev;
+  std::string ki;  // the redirection of standard output
+  bool elutasit;   // "Hibas fajlnev", status 1, nothing written
+  // Sets up the folder beyond Adatok.txt, or returns a reason to skip.
+  std::function<const char*(const Mappa&, Inditas&)> elokeszit;
+  // Files of the folder and what each holds after the run.
+  std::vector<std::pair<std::string, std::string>> utana;
+};
+
+void PrintTo(const KimenetAdat& k, std::ostream* os) { *os << k.nev; }
+
+const std::string kAdat = "A 1 100 40\n\n";
+const std::string kKimenet = "Hello world!\n ,A\n , \n" + Eredmeny(1);
+
+const char* Semmi(const Mappa&, Inditas&) { return nullptr; }
+
+const std::vector<KimenetAdat> kKimenetAdat = {
+    {"Appended", ">>Adatok.txt", true, Semmi, {{"Adatok.txt", kAdat}}},
+    // The shell empties the file before the program starts.
+    {"WrittenOver", ">Adatok.txt", true, Semmi, {{"Adatok.txt", ""}}},
+    {"AppendedThroughAHardLink",
+     ">>masolat",
+     true,
+     [](const Mappa& dir, Inditas&) -> const char* {
+       fs::create_hard_link(dir.Ut() / "Adatok.txt", dir.Ut() / "masolat");
+       return nullptr;
+     },
+     {{"Adatok.txt", kAdat}, {"masolat", kAdat}}},
+    {"AppendedThroughASymbolicLink",
+     ">>kapcsolat",
+     true,
+     [](const Mappa& dir, Inditas&) -> const char* {
 #ifdef _WIN32
-    if (e.kapcsolat) continue;  // symbolic links need privileges there
+       (void)dir;
+       return "symbolic links need privileges on Windows";
+#else
+       fs::create_symlink("Adatok.txt", dir.Ut() / "kapcsolat");
+       return nullptr;
 #endif
-    Mappa dir;
-    const std::string nev = dir.Ir("Adatok.txt", adatok);
-    if (e.nev == "AppendedThroughAHardLink") fs::create_hard_link(nev, dir.Ut() / e.cel);
-    if (e.kapcsolat) fs::create_symlink("Adatok.txt", dir.Ut() / e.cel);
-    if (e.nev == "AnotherFileOfTheSameBytes") dir.Ir(e.cel, adatok);
-    Inditas i;
-    i.ki = e.ki;
+     },
+     {{"Adatok.txt", kAdat}}},
+    // The name is followed: the file the link names is the data.
+    {"DataFileIsASymbolicLinkToTheOutput",
+     ">>valodi",
+     true,
+     [](const Mappa& dir, Inditas&) -> const char* {
+#ifdef _WIN32
+       (void)dir;
+       return "symbolic links need privileges on Windows";
+#else
+       fs::remove(dir.Ut() / "Adatok.txt");
+       dir.Ir("valodi", kAdat);
+       fs::create_symlink("valodi", dir.Ut() / "Adatok.txt");
+       return nullptr;
+#endif
+     },
+     {{"valodi", kAdat}}},
+    {"AnotherFileOfTheSameBytes",
+     ">>masik",
+     false,
+     [](const Mappa& dir, Inditas&) -> const char* {
+       dir.Ir("masik", kAdat);
+       return nullptr;
+     },
+     {{"Adatok.txt", kAdat}, {"masik", kAdat + Szoveg(kKimenet)}}},
+    // Only a regular file is read back: the null device is both the data
+    // file and standard output here, and the run counts its empty data.
+    {"NullDeviceAsBoth",
+     ">/dev/null",
+     false,
+     [](const Mappa& dir, Inditas&) -> const char* {
+#ifdef _WIN32
+       (void)dir;
+       return "no /dev/null to link to on Windows";
+#else
+       fs::remove(dir.Ut() / "Adatok.txt");
+       fs::create_symlink("/dev/null", dir.Ut() / "Adatok.txt");
+       return nullptr;
+#endif
+     },
+     {}},
+    // The first file of two fresh tmpfs mounts has the same number on
+    // each: one file only where the device is the same too. Mounted in a
+    // mount namespace of the run's own, which ends with it; the program's
+    // output there is shown on the captured standard output.
+    {"SameFileNumberOnAnotherFileSystem",
+     "",
+     false,
+     [](const Mappa& dir, Inditas& i) -> const char* {
+#ifdef __linux__
+       fs::create_directory(dir.Ut() / "a");
+       fs::create_directory(dir.Ut() / "b");
+       const std::string proba = "cd " + Idezve(dir.Ut()) +
+                                 " && unshare -m sh -c 'mount -t tmpfs tmpfs a' >/dev/null 2>&1";
+       if (std::system(proba.c_str()) != 0) return "cannot mount a tmpfs in a mount namespace here";
+       i.program =
+           "unshare -m sh -c 'mount -t tmpfs tmpfs a && mount -t tmpfs tmpfs b &&"
+           " cp Adatok.txt a/ && : >b/ki &&"
+           " [ \"$(stat -c %d a/Adatok.txt)\" != \"$(stat -c %d b/ki)\" ] &&"
+           " [ \"$(stat -c %i a/Adatok.txt)\" = \"$(stat -c %i b/ki)\" ] || exit 77;"
+           " cd a && \"$@\" >>../b/ki 2>&1; s=$?; cat ../b/ki; exit $s' sh " +
+           ProgramParancs();
+       return nullptr;
+#else
+       (void)dir;
+       (void)i;
+       return "mount namespaces and tmpfs are Linux's";
+#endif
+     },
+     {}},
+};
+
+class KimenetAdatTest : public ::testing::TestWithParam<KimenetAdat> {};
+
+TEST_P(KimenetAdatTest, DataFileAsStandardOutputIsRefused) {
+  const KimenetAdat& e = GetParam();
+  Mappa dir;
+  dir.Ir("Adatok.txt", kAdat);
+  Inditas i;
+  i.ki = e.ki;
 #ifndef _WIN32
-    // A program that reads its own output ends at the limit, by SIGXFSZ.
-    i.korlat = "ulimit -f 2000";
+  // A program that reads its own output ends at the limit, by SIGXFSZ.
+  i.korlat = "ulimit -f 2000";
 #endif
-    const Futas f = Futtat(dir, i);
-    const bool masik = e.cel == "masik";
-    EXPECT_EQ(f.err, masik ? "" : Szoveg("Hibas fajlnev\n"));
-    EXPECT_EQ(f.status, masik ? 0 : 1);
-    EXPECT_EQ(Tartalom(dir.Ut() / "Adatok.txt"), e.vart);
-    if (!e.celban.empty()) {
-      EXPECT_EQ(Tartalom(dir.Ut() / e.cel), e.celban);
-    }
+  if (const char* ok = e.elokeszit(dir, i)) GTEST_SKIP() << ok;
+  const Futas f = Futtat(dir, i);
+  if (f.status == 77 && !i.program.empty()) GTEST_SKIP() << "the two files have different numbers";
+  if (e.elutasit) {
+    EXPECT_EQ(f.err, Szoveg("Hibas fajlnev\n"));
+    EXPECT_EQ(f.status, 1);
+  } else {
+    EXPECT_EQ(f.err, "");
+    EXPECT_EQ(f.status, 0);
+  }
+  if (e.ki.empty()) {
+    EXPECT_EQ(f.out, Szoveg(kKimenet));
+  }
+  for (const auto& [nev, vart] : e.utana) {
+    EXPECT_EQ(Tartalom(dir.Ut() / nev), vart) << nev;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kimenetek, KimenetAdatTest, ::testing::ValuesIn(kKimenetAdat),
+                         [](const auto& info) { return info.param.nev; });
 
 // Two adjacent flights whose numbers differ as little as they can: each is a
 // flight of its own, so both are judged and counted.
