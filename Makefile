@@ -4,18 +4,27 @@
 # is quoted, so that folders whose names hold spaces work too.
 # The build folder, from the command line only (make BUILD=...): a BUILD
 # that happens to be in the environment points no removal elsewhere.
-ifneq ($(origin BUILD),command line)
+BUILD_GIVEN := $(filter command line,$(origin BUILD))
+ifeq ($(BUILD_GIVEN),)
 BUILD := build
 endif
 # Paths are data. make takes them as they are written, expanding no $ in
 # them; they reach the recipes through the environment, which read them as
-# "$$BUILD", so that the shell never parses them either. install.sh refuses
-# one with a newline or a backslash.
-override BUILD := $(value BUILD)
+# "$$BUILD", so that the shell never parses them either. A leading dash
+# makes no option of the build folder.
+override BUILD := $(patsubst -%,./-%,$(value BUILD))
 override PREFIX := $(value PREFIX)
 override DESTDIR := $(value DESTDIR)
 override OVERWRITE := $(value OVERWRITE)
 export BUILD PREFIX DESTDIR OVERWRITE
+# No make below this one sees them: a make expands what it passes on to its
+# recipes, so a value such as $(shell ...) would run there. Values from the
+# command line stay out of MAKEFLAGS, and every recipe that starts a make
+# (cmake --build, cpack, ctest's tests) starts it without them ($(NOVARS)).
+MAKEOVERRIDES :=
+NOVARS = unset BUILD PREFIX DESTDIR OVERWRITE;
+# cd prints the folder it finds through CDPATH, which $$(cd ...) would take.
+unexport CDPATH
 # The make that cmake --build runs need not say which folder it is in.
 MAKEFLAGS += --no-print-directory
 # Compilers and tests run at a time: one for each core unless told otherwise.
@@ -38,15 +47,22 @@ CROSS_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
 # $(call need,tool,package): stops the target before any work, naming the
 # tool and the Debian package that has it, where the tool is not on PATH.
 need = command -v $(1) >/dev/null || { echo "make $(or $(MAKECMDGOALS),all) needs $(1): install $(2)" >&2; exit 1; }
+# $(call made,folder): makes the folder, marked as the Makefile's own for
+# make clean, where it is not there yet.
+made = { [ -d "$(1)" ] || { mkdir "$(1)" && : >"$(1)/.made-by-make"; }; }
 # $(call cmake_build,folder,options[,target]): configures and builds.
-cmake_build = $(call need,cmake,cmake) && mkdir -p "$(1)" && cmake --log-level=WARNING -S . -B "$(1)" $(2) && \
+cmake_build = $(call need,cmake,cmake) && $(NOVARS) $(call made,$(1)) && \
+  cmake --log-level=WARNING -S . -B "$(1)" $(2) && \
   cmake --build "$(1)" --parallel $(JOBS) $(if $(3),--target $(3))
+# $(call status_of,command): runs a CMake script that reports a failure on
+# descriptor 3, and ends with its status.
+status_of = exec 4>&1; status=$$($(1) 3>&1 >&4 4>&-) || status=1; exit $${status:-0}
 # $(call cpack_in,folder,extension): makes the package of a configured build
 # folder and names it. Under umask 022, so that the files cpack writes and
 # puts into the package have the same modes whatever the caller's umask.
-cpack_in = cd "$(1)" && umask 022 && cpack && ls "$$PWD"/*.$(2)
+cpack_in = $(NOVARS) cd "$(1)" && umask 022 && cpack && ls "$$PWD"/*.$(2)
 # $(call ctest_in,folder): runs the tests of a build folder.
-ctest_in = cd "$(1)" && ctest --output-on-failure
+ctest_in = $(NOVARS) cd "$(1)" && ctest --output-on-failure
 
 # The program's own sources, and every C++ file of the repository.
 SOURCES = main.cpp Infile.cpp Felsorolo.cpp Rendszer.cpp
@@ -65,36 +81,38 @@ GUESSES = tests:test examples:run packaging:package po:man-hu cmake:build
 
 all: build
 
-# Configured where it has not been: two configures of one folder at a time,
-# as two make install at once would run, break each other. cmake --build
-# configures again by itself once CMakeLists.txt has changed.
+# Configured where it has not been, and built, holding a lock on the
+# folder: makes at once, as several make install would run, take turns.
+# cmake --build configures again by itself once CMakeLists.txt has changed.
 build:
 	@$(call need,cmake,cmake)
-	@if [ ! -f "$$BUILD/Makefile" ]; then \
-	  mkdir -p "$$BUILD" && cmake --log-level=WARNING -S . -B "$$BUILD" -DCMAKE_BUILD_TYPE=Release \
-	    -DBUILD_TESTING=OFF; fi && \
-	  cmake --build "$$BUILD" --parallel $(JOBS) --target jaratok
+	@build=$$BUILD; $(NOVARS) $(call status_of,JARATOK_BUILD="$$build" JARATOK_JOBS=$(JOBS) \
+	  JARATOK_TARGET=jaratok cmake -P cmake/build.cmake)
 
 run: build
-	@build=$$(cd "$$BUILD" && pwd) && cd examples && "$$build/jaratok"
+	@build=$$(cd -- "$$BUILD" && pwd) && cd examples && "$$build/jaratok"
 
-# To /usr/local unless PREFIX says otherwise, under DESTDIR if set. What it
-# puts there is added to the list $(BUILD)/installed.txt, each path before
-# it is written, and uninstall removes that and nothing else. It writes
-# nothing if a file it would write exists and no install from $(BUILD) put
-# it there, unless OVERWRITE=yes. Runs from one build folder take turns.
+# To /usr/local unless PREFIX says otherwise, under DESTDIR if set; uninstall
+# needs no build folder. packaging/install.cmake tells how: the record of
+# what installs put in a prefix lives in the prefix, in
+# share/jaratok/installed.txt, and uninstall removes that and nothing else.
+# $(call installer,action): runs it with the values, as data, in the
+# script's environment alone.
+installer = b=$$BUILD p=$$PREFIX d=$$DESTDIR o=$$OVERWRITE; $(NOVARS) \
+  $(call status_of,JARATOK_ACTION=$(1) JARATOK_BUILD="$$b" JARATOK_PREFIX="$$p" \
+  JARATOK_DESTDIR="$$d" JARATOK_OVERWRITE="$$o" JARATOK_PID=$$$$ cmake -P packaging/install.cmake)
 install: build
 	@$(call need,cmake,cmake)
-	@sh packaging/install.sh install "$$BUILD" "$$PREFIX"
+	@$(call installer,install)
 
 uninstall:
 	@$(call need,cmake,cmake)
-	@sh packaging/install.sh uninstall "$$BUILD"
+	@$(call installer,uninstall)
 
 # A .deb in the build folder. CPack needs dpkg-shlibdeps for the package's
 # dependencies and file to tell which files are programs.
 package: package-tools build
-	@$(call cpack_in,$$BUILD,deb)
+	@b=$$BUILD; $(call cpack_in,$$b,deb)
 
 package-tools:
 	@$(call need,cmake,cmake)
@@ -119,7 +137,7 @@ check: test
 # The benchmark of README's Performance table, on BENCH_RECORDS records
 # (default 1,000,000); bench/run.sh names what it needs and is missing.
 bench:
-	@bench/run.sh $(BENCH_RECORDS)
+	@$(NOVARS) bench/run.sh $(BENCH_RECORDS)
 
 # The program and every test under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
@@ -220,7 +238,7 @@ lint-man:
 	    echo "po/hu.po: PO-Revision-Date $$rev is earlier than POT-Creation-Date $$pot"; exit 1; fi
 	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && mkdir "$$tmp/po" && \
 	  cp jaratok.1 Makefile "$$tmp" && cp po/po4a.cfg po/jaratok.pot po/hu.po po/hu.add po/tidy.awk "$$tmp/po" && \
-	  $(MAKE) -s -C "$$tmp" man-hu >/dev/null && \
+	  ($(NOVARS) $(MAKE) -s -C "$$tmp" man-hu >/dev/null) && \
 	  left=$$(msgattrib --only-fuzzy "$$tmp/po/hu.po"; msgattrib --untranslated "$$tmp/po/hu.po") && \
 	  if [ -n "$$left" ]; then echo "po/hu.po: not translated, or fuzzy, after make man-hu:"; echo "$$left"; exit 1; fi && \
 	  if ! cmp -s "$$tmp/po/jaratok.hu.1" po/jaratok.hu.1; then \
@@ -258,27 +276,38 @@ coverage:
 	@$(call cmake_build,build-coverage,-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=--coverage \
 	  -DCMAKE_EXE_LINKER_FLAGS=--coverage)
 	@find build-coverage -name '*.gcda' -delete
-	cd build-coverage && ctest --parallel $(JOBS) --output-on-failure
+	$(NOVARS) cd build-coverage && ctest --parallel $(JOBS) --output-on-failure
 	$(GCOVR) --txt --print-summary --html-details build-coverage/coverage.html
 	$(GCOVR) --txt --branches
 
-# $(BUILD) goes only if it is a build folder of these sources (its
-# CMakeCache.txt names this folder as the sources), neither these sources
-# nor a folder that holds them, and no install listed in it is still there.
+# What the builds made, and never a folder whole that a user named:
+# - make clean: each of the checkout's own build folders that the Makefile
+#   made (it marks each one it makes with .made-by-make);
+# - make clean BUILD=folder: what the build wrote there, CMake's own clean
+#   target, then CMake's cache files and the Makefile's working files; only
+#   in a build folder of these sources.
+OWN_BUILDS = build build-test build-sanitize build-libcxx build-windows build-windows-package \
+  build-fuzz build-bench build-lint build-lint-gcc build-coverage build-buildflags
 clean:
+ifeq ($(BUILD_GIVEN),)
+	@for d in $(OWN_BUILDS) build-cross-*; do \
+	  if [ -f "$$d/.made-by-make" ]; then echo "rm -rf $$d" && rm -rf -- "$$d" || exit 1; \
+	  elif [ -e "$$d" ]; then echo "not removed: $$d was not made by make; remove it yourself" >&2; fi; \
+	done
+else
 	@if [ -d "$$BUILD" ]; then \
-	  build=$$(cd "$$BUILD" && pwd -P) && src=$$(pwd -P) && \
-	  case $$src/ in "$$build"/*) echo "not removed: $$BUILD holds the sources $$src" >&2; exit 1 ;; esac; \
+	  build=$$(cd -- "$$BUILD" && pwd -P) && src=$$(pwd -P) && \
 	  home=$$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$$BUILD/CMakeCache.txt" 2>/dev/null); \
-	  if [ -z "$$home" ] || [ "$$(cd "$$home" 2>/dev/null && pwd -P)" != "$$src" ]; then \
-	    echo "not removed: $$BUILD is no build folder of $$src" >&2; exit 1; fi; \
-	  if [ -s "$$BUILD/installed.txt" ]; then \
-	    echo "not removed: $$BUILD/installed.txt lists files an install put in place;" \
-	      "run make uninstall first, or remove $$BUILD yourself to forget them" >&2; exit 1; fi; \
-	  echo "rm -rf $$BUILD" && rm -rf -- "$$BUILD"; \
+	  if [ "$$build" = "$$src" ] || [ -z "$$home" ] || \
+	    [ "$$(cd -- "$$home" 2>/dev/null && pwd -P)" != "$$src" ]; then \
+	    echo "not cleaned: $$BUILD is no build folder of $$src" >&2; exit 1; fi; \
+	  if [ -f "$$BUILD/CMakeFiles/cmake.check_cache" ]; then \
+	    b=$$BUILD; ($(NOVARS) cmake --build "$$b" --target clean) || exit 1; fi; \
+	  echo "rm -rf $$BUILD/CMakeCache.txt $$BUILD/CMakeFiles" && \
+	  rm -rf -- "$$BUILD/CMakeCache.txt" "$$BUILD/CMakeFiles" "$$BUILD/install-stage" \
+	    "$$BUILD/.build.lock" "$$BUILD/.made-by-make"; \
 	fi
-	rm -rf build-test build-sanitize build-libcxx build-windows build-windows-package \
-	  build-fuzz build-bench build-lint build-lint-gcc build-coverage build-buildflags build-cross-*
+endif
 
 $(foreach g,$(GUESSES),$(firstword $(subst :, ,$(g)))):
 	@echo "no target $@: $@ is a folder of the sources; did you mean make $(patsubst $@:%,%,$(filter $@:%,$(GUESSES)))?" >&2; exit 2

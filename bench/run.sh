@@ -25,6 +25,8 @@ if [ -n "$missing" ]; then
   exit 1
 fi
 
+# A folder it makes is marked as the Makefile's, which make clean removes.
+[ -d "$build" ] || { mkdir "$build" && : >"$build/.made-by-make"; }
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DJARATOK_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "${JOBS:-$(getconf _NPROCESSORS_ONLN)}" >/dev/null
 

@@ -2,38 +2,36 @@
 # install_test.sh SOURCE
 # make install, make uninstall and make clean, in a fresh folder whose path
 # holds a space and that the user nobody can reach wherever the sources are:
-# - installed twice to a prefix where a folder and a file of someone else's
-#   already are, and once under DESTDIR; make package, which rewrites CMake's
-#   install_manifest.txt with the package's own paths; one make uninstall
-#   leaves the prefix as it was, removes the DESTDIR tree, and leaves the
-#   package's staged files alone;
-# - an install over a file that no install wrote, a dangling link among
-#   them, or over an installed file changed since, stops before it writes
-#   anything, also with OVERWRITE=no, and leaves no list behind;
-#   OVERWRITE=yes replaces the file, which uninstall then removes; an
-#   install that fails on the way leaves no list behind;
-# - an upgrade's entry replaces the earlier one for the same path;
+# - install twice into a prefix where someone else's files already are, and
+#   under DESTDIR; uninstall, which needs no build folder, leaves each as it
+#   was; the record lives in the prefix with paths relative to it, so that
+#   a staged tree copied elsewhere is uninstalled there;
+# - make clean, of the build folder or of all, forgets no install;
+# - an install over a file no install wrote, a dangling link among them, or
+#   over an installed file changed since, names it, says which, and writes
+#   nothing, also with OVERWRITE=no; OVERWRITE=yes replaces them, and
+#   uninstall then removes them; anything but yes or no is refused;
+# - each file and the record are replaced whole, under a new file number;
 # - uninstall keeps a file changed since the install, and one it cannot
-#   remove, names each, fails, and keeps them listed for the next try;
-# - a prefix reached through a symbolic link is uninstalled where the
-#   install wrote, though the link now points elsewhere;
-# - an install stopped by a signal leaves nothing its list does not name,
-#   and the next install and uninstall take it up;
-# - installs at the same time from one build folder are both listed, with
-#   flock and with a lock folder where there is none;
-# - paths are data: quotes, $ and backticks are taken as they are, and a
-#   newline or a backslash is refused before anything is written;
-# - make clean removes no folder but a build folder of these sources, never
-#   the sources or a folder that holds them, none whose install is still
-#   listed, and takes BUILD from the command line only;
+#   remove, names each, fails, and keeps them listed for the next try; a
+#   folder that other files keep it names, and succeeds;
+# - an install killed at any point leaves each path with a content the
+#   record names, or with the user's file put there after, which neither a
+#   later uninstall nor install takes for its own;
+# - a full disk stops an install with the record as it was;
+# - installs at once into one prefix, from one build folder and from two,
+#   and into two prefixes, all succeed and are all recorded; installs at
+#   once on a fresh build folder build once and all succeed;
+# - paths are data: quotes, $, backticks, a trailing space and a leading
+#   dash are taken as they are; a newline, a backslash or a semicolon is
+#   refused before anything is written; no make below ours sees a value,
+#   and CDPATH changes nothing;
+# - make clean removes the checkout's own build folders only where make
+#   made them, and in a build folder a user names only what the build wrote
+#   there: never the user's files, a home folder's included;
 # - no run leaves a file in the temporary folder.
-# Exits 77 (skipped) where make package cannot run.
 set -eu
 src=$1
-command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null || {
-  echo "make package needs dpkg-shlibdeps and file"
-  exit 77
-}
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 chmod 755 "$root"
@@ -44,9 +42,8 @@ TMPDIR=$root/tmp
 export TMPDIR
 mkdir "$TMPDIR"
 # This runs make afresh, not as part of the make that may run the tests.
-unset MAKEFLAGS MAKELEVEL MFLAGS DESTDIR PREFIX OVERWRITE BUILD
+unset MAKEFLAGS MAKELEVEL MFLAGS DESTDIR PREFIX OVERWRITE BUILD CDPATH
 build=$work/build
-list=$build/installed.txt
 
 fail() {
   echo "$@"
@@ -65,54 +62,52 @@ ok() {
 }
 # Like mk, and fails the test if make succeeds.
 refused() {
-  ! mk "$@" || fail "make $* succeeded"
+  ! mk "$@" || fail "make $* succeeded: $(cat "$work/log")"
 }
 logged() {
   grep -Fq -- "$1" "$work/log" || fail "$2: $(cat "$work/log")"
 }
 listing() { (cd "$1" && find . -exec ls -ld {} + | awk '{ $6 = $7 = $8 = ""; print }' | LC_ALL=C sort); }
-# The entries of the list for path $1.
-entries() { grep -c -- " $1\$" "$list" || true; }
+# The record of prefix $1.
+record() { printf '%s\n' "$1/share/jaratok/installed.txt"; }
+# The installer itself, without make, into prefix $1, from build folder $2
+# or $build.
+installer() {
+  JARATOK_ACTION=install JARATOK_BUILD="${2:-$build}" JARATOK_PREFIX="$1" JARATOK_PID=$$ \
+    cmake -P "$src/packaging/install.cmake" 3>/dev/null
+}
 
 prefix="$work/pre fix"
 mkdir -p "$prefix/share/doc"
 echo other >"$prefix/share/doc/other.txt"
 original=$(listing "$prefix")
 
-# Installed twice, as an upgrade does, then under DESTDIR: the first
-# installs stay listed.
+# Installed twice, as an upgrade does, then under DESTDIR.
 ok PREFIX="$prefix" install
 ok PREFIX="$prefix" install
 ok DESTDIR="$work/stage" PREFIX=/usr install
-ok PREFIX="$prefix" package
 test -x "$prefix/bin/jaratok"
 test -x "$work/stage/usr/bin/jaratok"
-grep -q '^/usr/bin/jaratok$' "$build/install_manifest.txt" ||
-  fail "make package did not rewrite install_manifest.txt; the test shows nothing"
-staged=$(cd "$build/_CPack_Packages" && find . -type f | LC_ALL=C sort)
-[ "$(entries "$prefix/bin/jaratok")" -eq 1 ] || fail "the path is listed more than once: $(cat "$list")"
-ok uninstall
+grep -Eq '^F [0-9a-f]{64} bin/jaratok$' "$(record "$prefix")" ||
+  fail "the record does not name bin/jaratok relative to the prefix: $(cat "$(record "$prefix")")"
+[ "$(grep -c ' bin/jaratok$' "$(record "$prefix")")" -eq 1 ] ||
+  fail "the upgrade left the replaced content listed: $(cat "$(record "$prefix")")"
+# Uninstall needs no build folder.
+mk_nobuild() { make -s -C "$src" BUILD="$work/no such folder" "$@" >"$work/log" 2>&1; }
+mk_nobuild PREFIX="$prefix" uninstall || fail "uninstall without a build folder failed: $(cat "$work/log")"
 [ "$original" = "$(listing "$prefix")" ] || fail "the prefix was not left as it was: $(listing "$prefix")"
-[ ! -e "$work/stage" ] || fail "the DESTDIR install was not removed: $(find "$work/stage")"
-[ "$staged" = "$(cd "$build/_CPack_Packages" && find . -type f | LC_ALL=C sort)" ] ||
-  fail "make uninstall removed files it had not installed"
-[ ! -e "$list" ] || fail "the list stays though everything in it is gone"
-refused uninstall
+! mk_nobuild PREFIX="$prefix" uninstall || fail "a second uninstall succeeded"
 logged "nothing installed" "a second uninstall did not say that nothing is installed"
-
-# An upgrade: the entry an earlier version left for a path gives way to the
-# new one, so that uninstall removes the new file and finds nothing changed.
-ok PREFIX="$prefix" install
-sed "s|^F [^ ]* \\(.*/bin/jaratok\\)\$|F 0000 \\1|" "$list" >"$work/older"
-cat "$work/older" "$list" >"$work/both"
-cp "$work/both" "$list"
-ok PREFIX="$prefix" install
-[ "$(entries "$prefix/bin/jaratok")" -eq 1 ] || fail "an earlier entry stays beside the new one: $(cat "$list")"
-ok uninstall
-[ "$original" = "$(listing "$prefix")" ] || fail "the upgrade's uninstall left $(listing "$prefix")"
+# A staged tree copied into place is uninstalled there.
+mkdir "$work/copied"
+cp -R "$work/stage/usr/." "$work/copied/"
+mk_nobuild PREFIX="$work/copied" uninstall || fail "the copied tree's uninstall failed: $(cat "$work/log")"
+[ ! -e "$work/copied" ] || fail "the copied tree's uninstall left $(listing "$work/copied")"
+mk_nobuild DESTDIR="$work/stage" PREFIX=/usr uninstall || fail "the DESTDIR uninstall failed: $(cat "$work/log")"
+[ ! -e "$work/stage" ] || fail "the DESTDIR uninstall left $(find "$work/stage")"
 
 # Another program's file where the install would write, or a dangling link
-# of its own: nothing is written, it is named, and the list stays as it was;
+# of its own: nothing is written, each is named, and there is no record;
 # also with OVERWRITE=no.
 other="$work/other"
 mkdir -p "$other/bin" "$other/share/doc/jaratok"
@@ -121,212 +116,293 @@ ln -s nowhere "$other/share/doc/jaratok/README.md"
 before=$(listing "$other")
 for overwrite in "" no; do
   refused PREFIX="$other" OVERWRITE=$overwrite install
-  logged "$other/bin/jaratok exists" "the refused install did not name the file"
+  logged "$other/bin/jaratok exists, and no install wrote it" "the refused install did not name the file"
   logged "$other/share/doc/jaratok/README.md exists" "the refused install did not name the link"
   logged "OVERWRITE=yes" "the refused install did not say how to go on"
   [ "$before" = "$(listing "$other")" ] || fail "a refused install wrote: $(listing "$other")"
-  [ ! -e "$list" ] || fail "a refused install wrote a list"
+done
+# make drops the blanks that start a value on its command line, not those
+# of one from the environment.
+for overwrite in " yes" "yes " YES; do
+  if [ "$overwrite" != " yes" ]; then
+    refused PREFIX="$other" OVERWRITE="$overwrite" install
+    logged "it takes yes or no" "OVERWRITE=\"$overwrite\" was not refused for what it is"
+  fi
+  ! OVERWRITE=$overwrite mk PREFIX="$other" install || fail "OVERWRITE=\"$overwrite\" was taken"
+  logged "it takes yes or no" "OVERWRITE=\"$overwrite\" from the environment was not refused for what it is"
+  [ "$before" = "$(listing "$other")" ] || fail "OVERWRITE=\"$overwrite\" wrote: $(listing "$other")"
 done
 # Told to go on, it replaces them, which are then the install's to remove.
 ok PREFIX="$other" OVERWRITE=yes install
 [ "$(cat "$other/bin/jaratok")" != "another program" ] || fail "OVERWRITE=yes did not replace the file"
-ok uninstall
+ok PREFIX="$other" uninstall
 [ ! -e "$other/bin/jaratok" ] && [ -d "$other/bin" ] || fail "uninstall after OVERWRITE=yes left $(listing "$other")"
-# A failed install lists nothing it did not write, and leaves no list.
+# A failed install lists nothing it did not write.
 : >"$work/file"
 refused PREFIX="$work/file/prefix" install
-[ ! -e "$list" ] || fail "a failed install left a list: $(cat "$list")"
-[ -z "$(find "$build" -maxdepth 1 -name 'installed.txt?*')" ] || fail "a failed install left $(ls "$build")"
+[ ! -e "$work/file/prefix" ] || fail "a failed install wrote under a file"
+
+# Each file, and the record, is replaced whole: a new file under the name,
+# with nothing left under the temporary one.
+ok PREFIX="$prefix" install
+number() { ls -i "$1" | cut -d ' ' -f 1; }
+bin_before=$(number "$prefix/bin/jaratok")
+record_before=$(number "$(record "$prefix")")
+ok PREFIX="$prefix" install
+[ "$(number "$prefix/bin/jaratok")" != "$bin_before" ] || fail "the reinstall wrote into the installed file"
+[ "$(number "$(record "$prefix")")" != "$record_before" ] || fail "the record was written in place"
+[ -z "$(find "$prefix" -name '*.jaratok-new' -o -name '*.new')" ] || fail "temporary files were left"
 
 # A file changed since the install is no longer the install's: the next
-# install stops, and uninstall keeps it, as it does a file that cannot be
-# removed: each is named, the uninstall fails, and both stay listed.
-ok PREFIX="$prefix" install
-echo changed >>"$prefix/share/doc/jaratok/README.md"
+# install names it as changed and stops, and uninstall keeps it, as it does
+# a file that cannot be removed: each is named, the uninstall fails, and
+# both stay listed.
+readme=$prefix/share/doc/jaratok/README.md
+echo changed >>"$readme"
 refused PREFIX="$prefix" install
-logged "$prefix/share/doc/jaratok/README.md exists" "an install wrote over a changed file"
-grep -q changed "$prefix/share/doc/jaratok/README.md" || fail "an install wrote over a changed file"
-refused uninstall
-logged "kept $prefix/share/doc/jaratok/README.md" "the changed file was not named"
-grep -Fq "$prefix/share/doc/jaratok/README.md" "$list" || fail "the changed file is no longer listed"
-[ -f "$prefix/share/doc/jaratok/README.md" ] || fail "the changed file was removed"
-rm "$prefix/share/doc/jaratok/README.md"
-ok uninstall
-[ ! -e "$list" ] || fail "the list stays though everything in it is gone"
+logged "$readme has changed since an install wrote it" "the edited file was not named as changed"
+grep -q changed "$readme" || fail "an install wrote over a changed file"
+refused PREFIX="$prefix" uninstall
+logged "kept $readme" "the changed file was not named"
+grep -Fq "share/doc/jaratok/README.md" "$(record "$prefix")" || fail "the changed file is no longer listed"
+[ -f "$readme" ] || fail "the changed file was removed"
+rm "$readme"
+ok PREFIX="$prefix" uninstall
+[ "$original" = "$(listing "$prefix")" ] || fail "the retried uninstall left $(listing "$prefix")"
 ok PREFIX="$prefix" install
 # Root removes any file: the uninstall that cannot runs as nobody, from a
 # copy of what it needs in a folder nobody can reach.
 as_other=
 if [ "$(id -u)" -eq 0 ]; then
   command -v setpriv >/dev/null && as_other="setpriv --reuid=65534 --regid=65534 --clear-groups --"
-  chmod -R a+rwX "$build"
   mkdir "$root/src"
-  cp -R "$src/Makefile" "$src/packaging" "$root/src/"
+  cp -R "$src/Makefile" "$src/packaging" "$src/cmake" "$root/src/"
   uninstaller=$root/src
+  chmod -R a+rwX "$prefix/share/jaratok"
+  chmod a+rx "$root/src"
 else
-  chmod a-w "$prefix/bin"
   uninstaller=$src
 fi
+chmod a-w "$prefix/bin"
 if [ "$(id -u)" -ne 0 ] || [ -n "$as_other" ]; then
-  if $as_other make -s -C "$uninstaller" BUILD="$build" uninstall >"$work/log" 2>&1; then
-    fail "an uninstall that could not remove the files succeeded"
+  if $as_other make -s -C "$uninstaller" PREFIX="$prefix" uninstall >"$work/log" 2>&1; then
+    fail "an uninstall that could not remove a file succeeded"
   fi
-  logged "$prefix/bin/jaratok" "the file not removed was not named"
-  grep -Fq "$prefix/bin/jaratok" "$list" || fail "the file not removed is no longer listed"
-  chmod u+w "$prefix/bin"
+  logged "kept $prefix/bin/jaratok" "the file not removed was not named"
+  grep -Fq " bin/jaratok" "$(record "$prefix")" || fail "the file not removed is no longer listed"
 else
   echo "skipped: no setpriv to run an uninstall as another user"
 fi
-ok uninstall
+chmod u+w "$prefix/bin"
+ok PREFIX="$prefix" uninstall
 [ "$original" = "$(listing "$prefix")" ] || fail "the retried uninstall left $(listing "$prefix")"
 
-# A prefix through a symbolic link, which then points elsewhere.
-mkdir -p "$work/v1" "$work/v2/bin"
-echo "version 2" >"$work/v2/bin/jaratok"
-ln -s v1 "$work/current"
-ok PREFIX="$work/current" install
-test -x "$work/v1/bin/jaratok"
-ln -sfn v2 "$work/current"
-ok uninstall
-[ "$(cat "$work/v2/bin/jaratok")" = "version 2" ] || fail "uninstall removed the file the link now points to"
-[ -z "$(ls -A "$work/v1")" ] || fail "uninstall left $(ls -R "$work/v1")"
+# A folder the install made that another program has since written to is
+# kept and named, and that is no failure.
+ok PREFIX="$work/home/.local" install
+echo "another program's" >"$work/home/.local/share/other"
+ok PREFIX="$work/home/.local" uninstall
+logged "kept $work/home/.local/share/: other files are in it" "the kept folder was not named"
+[ "$(ls -A "$work/home/.local/share")" = other ] || fail "uninstall left $(listing "$work/home/.local")"
+rm -r "$work/home"
 
-# Stopped by a signal, before cmake writes and once it has written: every
-# file and folder it made is listed, the next install takes them as its
-# own, and uninstall removes them. A cmake first on the path sends the
-# signal to the install.
-real_cmake=$(command -v cmake)
-mkdir "$work/signal"
-cat >"$work/signal/cmake" <<EOF
-#!/bin/sh
-# Only the install itself, not its rehearsal nor the build.
-case \$1,\${DESTDIR-} in --install,*/install-work/*|--install,*/install-work/*/*) exec "$real_cmake" "\$@" ;; --install,*) ;; *) exec "$real_cmake" "\$@" ;; esac
-[ "\$WHEN" = before ] || "$real_cmake" "\$@"
-kill -\$SIGNAL \$PPID
-EOF
-chmod +x "$work/signal/cmake"
-for signal in INT TERM KILL; do
-  for when in before after; do
-    (PATH="$work/signal:$PATH" SIGNAL=$signal WHEN=$when && export SIGNAL WHEN && mk PREFIX="$prefix" install) || true
-    if [ $when = after ]; then
-      test -x "$prefix/bin/jaratok" || fail "the install did not get to write before $signal"
+# Killed at any point: each path the record names holds a listed content or
+# nothing. A file the user then puts where nothing is, neither a later
+# uninstall nor install takes for its own; once it is gone, install and
+# uninstall leave the prefix as it was.
+for delay in 0.05 0.1 0.15 0.2 0.3 0.4 0.6; do
+  installer "$prefix" >/dev/null 2>&1 &
+  pid=$!
+  sleep $delay
+  kill -KILL $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+  placed=
+  for path in bin/jaratok share/doc/jaratok/README.md share/doc/jaratok/copyright \
+    share/doc/jaratok/changelog.gz share/man/man1/jaratok.1.gz share/man/hu/man1/jaratok.1.gz; do
+    if [ -d "$(dirname "$prefix/$path")" ] && [ ! -e "$prefix/$path" ]; then
+      echo "the user's" >"$prefix/$path"
+      placed="$placed $path"
     fi
-    [ ! -e "$build/install-work" ] || [ $signal = KILL ] || fail "$signal left $(ls -R "$build/install-work")"
-    ok PREFIX="$prefix" install
-    ok uninstall
-    [ "$original" = "$(listing "$prefix")" ] || fail "after $signal $when writing, uninstall left $(listing "$prefix")"
-    (PATH="$work/signal:$PATH" SIGNAL=$signal WHEN=$when && export SIGNAL WHEN && mk PREFIX="$prefix" install) || true
-    ok uninstall
-    [ "$original" = "$(listing "$prefix")" ] ||
-      fail "after $signal $when writing, uninstall alone left $(listing "$prefix")"
   done
+  if [ -n "$placed" ]; then
+    if [ -f "$(record "$prefix")" ]; then
+      mk PREFIX="$prefix" uninstall || true
+    fi
+    refused PREFIX="$prefix" install
+    for path in $placed; do
+      [ "$(cat "$prefix/$path")" = "the user's" ] || fail "after a kill at $delay s, $path was taken"
+      rm "$prefix/$path"
+    done
+  fi
+  ok PREFIX="$prefix" install
+  ok PREFIX="$prefix" uninstall
+  [ "$original" = "$(listing "$prefix")" ] || fail "after a kill at $delay s, uninstall left $(listing "$prefix")"
 done
 
-# The commands of this system but flock, as macOS has none: install.sh then
-# takes turns by a lock folder, which a run killed on the way leaves behind.
-noflock=$work/noflock
-mkdir "$noflock"
-for dir in /usr/local/bin /usr/bin /bin; do
-  for cmd in "$dir"/*; do
-    name=${cmd##*/}
-    [ "$name" = flock ] || [ -e "$noflock/$name" ] || ln -s "$cmd" "$noflock/$name"
-  done
-done
-(PATH="$work/signal:$noflock" SIGNAL=KILL WHEN=after && export SIGNAL WHEN && mk PREFIX="$prefix" install) || true
-[ -d "$build/installed.lock.d" ] || fail "no lock folder was left; the test shows nothing"
-(PATH=$noflock && ok PREFIX="$prefix" install && ok uninstall)
-[ "$original" = "$(listing "$prefix")" ] || fail "after a stale lock folder, uninstall left $(listing "$prefix")"
+# A full disk: the install stops, and the record is as it was. Where a
+# tmpfs can be mounted, in a mount namespace of its own.
+if command -v unshare >/dev/null && unshare -m true 2>/dev/null; then
+  mkdir "$work/full"
+  # shellcheck disable=SC2016
+  unshare -m sh -c '
+    set -eu
+    mount -t tmpfs -o size=8m tmpfs "$1/full"
+    make -s -C "$2" BUILD="$3" PREFIX="$1/full/p1" install >/dev/null 2>&1
+    cp "$1/full/p1/share/jaratok/installed.txt" "$1/p1.record"
+    dd if=/dev/zero of="$1/full/filler" bs=4k 2>/dev/null || true
+    if make -s -C "$2" BUILD="$3" PREFIX="$1/full/p1" install >"$1/log1" 2>&1; then exit 11; fi
+    cmp -s "$1/p1.record" "$1/full/p1/share/jaratok/installed.txt" || exit 12
+    if make -s -C "$2" BUILD="$3" PREFIX="$1/full/p2" install >"$1/log2" 2>&1; then exit 13; fi
+    rm "$1/full/filler"
+    # Of p2 at most the lock, taken before the disk was found full.
+    [ -z "$(find "$1/full/p2" -type f ! -name "installed.lock" ! -name "installed.token" 2>/dev/null)" ] || exit 14
+    make -s -C "$2" PREFIX="$1/full/p1" uninstall >/dev/null 2>&1 || exit 15
+    [ ! -e "$1/full/p1" ] || exit 16
+  ' sh "$work" "$src" "$build" || fail "a full disk: step $? failed: $(cat "$work/log1" "$work/log2" 2>/dev/null)"
+else
+  echo "skipped: no mount namespace to fill a file system in"
+fi
 
-# Installs at the same time from one build folder take turns: both succeed,
-# and both are listed; the last round without flock.
+# A lock whose holder was killed is no lock; installs at once into one
+# prefix, from one build folder and from another, all succeed, and one
+# uninstall removes all they wrote. The other build folder is a copy,
+# installed from by the installer itself: its build system is the first
+# one's.
+cp -R "$build" "$work/build2"
+installer "$prefix" >/dev/null 2>&1 &
+pid=$!
+sleep 0.1
+kill -KILL $pid 2>/dev/null || true
+wait $pid 2>/dev/null || true
 for round in 1 2 3; do
-  search=$PATH
-  [ $round -lt 3 ] || search=$noflock
-  PATH=$search make -s -C "$src" BUILD="$build" PREFIX="$work/pA" install >"$work/logA" 2>&1 &
-  a=$!
-  PATH=$search make -s -C "$src" BUILD="$build" PREFIX="$work/pB" install >"$work/logB" 2>&1 &
-  b=$!
-  wait $a || fail "round $round: one of two installs at once failed: $(cat "$work/logA")"
-  wait $b || fail "round $round: one of two installs at once failed: $(cat "$work/logB")"
-  ok uninstall
-  [ ! -e "$work/pA" ] && [ ! -e "$work/pB" ] || fail "round $round: uninstall left $(ls -R "$work/pA" "$work/pB")"
+  pids=
+  for i in 1 2; do
+    make -s -C "$src" BUILD="$build" PREFIX="$prefix" install >"$work/log.$round.$i" 2>&1 &
+    pids="$pids $!"
+    installer "$prefix" "$work/build2" >"$work/log.$round.2$i" 2>&1 &
+    pids="$pids $!"
+  done
+  for pid in $pids; do
+    wait "$pid" || fail "round $round: one of four installs at once failed: $(cat "$work"/log."$round".*)"
+  done
+  ok PREFIX="$prefix" uninstall
+  [ "$original" = "$(listing "$prefix")" ] || fail "round $round: uninstall left $(listing "$prefix")"
 done
+# Into two prefixes at once.
+make -s -C "$src" BUILD="$build" PREFIX="$work/pA" install >"$work/logA" 2>&1 &
+a=$!
+make -s -C "$src" BUILD="$build" PREFIX="$work/pB" install >"$work/logB" 2>&1 &
+b=$!
+wait $a || fail "one of two installs at once failed: $(cat "$work/logA")"
+wait $b || fail "one of two installs at once failed: $(cat "$work/logB")"
+ok PREFIX="$work/pA" uninstall
+ok PREFIX="$work/pB" uninstall
+[ ! -e "$work/pA" ] && [ ! -e "$work/pB" ] || fail "uninstall left $(ls -R "$work/pA" "$work/pB")"
 
 # Paths are data: each installs where it says, to the byte; the shell runs
 # nothing in them.
-for name in 'q"x"y' '$HOME`touch injected`' "it's;a&b"; do
+for name in 'q"x"y' '$HOME`touch injected`' "it's&b" "trail " "-dash"; do
   ok PREFIX="$work/$name" install
   test -x "$work/$name/bin/jaratok" || fail "PREFIX=$work/$name installed elsewhere: $(ls "$work")"
+  ok PREFIX="$work/$name" uninstall
+  [ ! -e "$work/$name" ] || fail "PREFIX=$work/$name: uninstall left $(listing "$work/$name")"
 done
 [ ! -e "$src/injected" ] && [ ! -e "$work/injected" ] || fail "a command in PREFIX ran"
-ok uninstall
-# A newline or a backslash is refused before anything is written, also to
-# a folder whose name is where the path's first line ends.
+# A newline, a backslash or a semicolon is refused before anything is
+# written, also to a folder whose name is where the path's first line ends.
 echo "a user's file" >"$work/nl"
 for bad in "$work/nl
-x" "$work/back\\slash"; do
+x" "$work/back\\slash" "$work/semi;colon"; do
   refused PREFIX="$bad" install
   logged "PREFIX holds a" "the refusal gave no reason"
   refused DESTDIR="$bad" install
   logged "DESTDIR holds a" "the refusal gave no reason"
-  ! OVERWRITE=yes sh "$src/packaging/install.sh" install "$build" "$bad" >"$work/log" 2>&1 ||
-    fail "install.sh took $bad"
-  ! sh "$src/packaging/install.sh" uninstall "$bad" >"$work/log" 2>&1 || fail "install.sh took BUILD=$bad"
-  logged "BUILD holds a" "the refusal of BUILD gave no reason"
+  refused PREFIX="$bad" uninstall
+  logged "PREFIX holds a" "the refusal gave no reason"
 done
 [ "$(cat "$work/nl")" = "a user's file" ] || fail "a refused install wrote over $work/nl"
-# A build folder that is not there.
-! sh "$src/packaging/install.sh" uninstall "$work/missing" >"$work/log" 2>&1 || fail "uninstall took a missing folder"
-logged "is no build folder" "the refusal of a missing folder gave no reason"
-[ ! -e "$list" ] || fail "a refused install wrote a list: $(cat "$list")"
+[ -z "$(ls -d "$work"/back* "$work"/semi* 2>/dev/null)" ] || fail "a refused install wrote $(ls "$work")"
+# No make below ours sees a value: the make that cmake --build runs would
+# expand $(shell ...) in it. From the command line and from the environment.
+inj=$work/INJ
+ok build "PREFIX=\$(shell echo pwned >>'$inj')" "DESTDIR=\$(shell echo pwned >>'$inj')" \
+  "OVERWRITE=\$(shell echo pwned >>'$inj')"
+[ ! -e "$inj" ] || fail "a make below ran a command from the command line's values $(wc -l <"$inj") times"
+PREFIX="\$(shell echo pwned >>'$inj')" DESTDIR="\$(shell echo pwned >>'$inj')" ok build
+[ ! -e "$inj" ] || fail "a make below ran a command from the environment's values $(wc -l <"$inj") times"
+# CDPATH, which makes cd print the folder it finds, changes nothing.
+CDPATH=.:/tmp mk run || fail "make run with CDPATH failed: $(cat "$work/log")"
+logged "alacsony kihasznaltsag" "make run with CDPATH did not count"
+(CDPATH=.:/tmp && export CDPATH && ok PREFIX="$prefix" install && ok PREFIX="$prefix" uninstall)
+[ "$original" = "$(listing "$prefix")" ] || fail "with CDPATH, uninstall left $(listing "$prefix")"
 
-# make clean keeps a build folder whose install is listed, and says what to
-# do; once uninstalled, it removes it.
-ok PREFIX="$prefix" install
-refused clean
-logged "make uninstall" "make clean did not say to uninstall first"
-[ -f "$list" ] || fail "make clean removed the list of an install"
-ok uninstall
-[ "$original" = "$(listing "$prefix")" ] || fail "uninstall after a refused clean left $(listing "$prefix")"
+# Three installs at once on a fresh build folder build it once, and all
+# succeed. The folder is a home folder the user builds in: make clean then
+# removes what the build wrote there, and nothing of the user's.
+home=$work/home
+mkdir -p "$home/Documents"
+echo "a letter" >"$home/Documents/letter.txt"
+echo "notes" >"$home/notes.txt"
+pids=
+for i in 1 2 3; do
+  make -s -C "$src" BUILD="$home" PREFIX="$work/f$i" install >"$work/log.f$i" 2>&1 &
+  pids="$pids $!"
+done
+for pid in $pids; do
+  wait "$pid" || fail "one of three installs at once on a fresh build folder failed: $(cat "$work"/log.f*)"
+done
+for i in 1 2 3; do
+  test -x "$work/f$i/bin/jaratok" || fail "install $i wrote nothing"
+done
+test -x "$home/jaratok" || fail "the build wrote no program into the home folder"
+make -s -C "$src" BUILD="$home" clean >"$work/log" 2>&1 || fail "make clean in the home folder failed: $(cat "$work/log")"
+[ "$(cat "$home/Documents/letter.txt")" = "a letter" ] && [ "$(cat "$home/notes.txt")" = notes ] ||
+  fail "make clean removed the user's files: $(ls -R "$home")"
+[ ! -e "$home/jaratok" ] && [ ! -e "$home/CMakeCache.txt" ] && [ ! -e "$home/CMakeFiles" ] ||
+  fail "make clean left what the build wrote: $(ls -A "$home")"
+# The installs are in their prefixes: cleaning forgot none of them.
+for i in 1 2 3; do
+  ok PREFIX="$work/f$i" uninstall
+  [ ! -e "$work/f$i" ] || fail "uninstall left $(listing "$work/f$i")"
+done
 
-# make clean, in a copy of the Makefile, so that it cannot touch the real
-# build folders.
-mkdir -p "$work/sources" "$work/victim" "$work/other project/b"
+# The checkout's own build folders go only where make made them; in a
+# copy of the Makefile, so that the real ones stay.
+mkdir -p "$work/sources/build-test" "$work/sources/build" "$work/sources/build-cross-i386"
 cp "$src/Makefile" "$work/sources/"
-touch "$work/victim/keep" "$work/other project/b/keep"
+echo "mine" >"$work/sources/build/keep"
+: >"$work/sources/build-test/.made-by-make"
+: >"$work/sources/build-cross-i386/.made-by-make"
+make -s -C "$work/sources" clean >"$work/log" 2>&1 || fail "make clean failed: $(cat "$work/log")"
+[ "$(cat "$work/sources/build/keep")" = mine ] || fail "make clean removed a folder make did not make"
+logged "not removed: build was not made by make" "make clean did not say why it kept build"
+[ ! -e "$work/sources/build-test" ] && [ ! -e "$work/sources/build-cross-i386" ] ||
+  fail "make clean left the folders make made: $(ls "$work/sources")"
+# BUILD from the environment is not the one to clean.
+mkdir "$work/victim"
+touch "$work/victim/keep" "$work/victim/CMakeCache.txt"
 BUILD="$work/victim" make -s -C "$work/sources" clean >"$work/log" 2>&1 ||
   fail "make clean took BUILD from the environment: $(cat "$work/log")"
-[ -e "$work/victim/keep" ] || fail "make clean removed the folder BUILD names in the environment"
+[ -e "$work/victim/CMakeCache.txt" ] || fail "make clean cleaned the folder BUILD names in the environment"
+# Neither a folder that is no build folder, another project's, nor the
+# sources are cleaned.
 ! make -s -C "$work/sources" BUILD="$work/victim" clean >"$work/log" 2>&1 ||
   fail "make clean did not fail on a folder that is no build folder"
-[ -e "$work/victim/keep" ] || fail "make clean removed a folder that is no build folder"
-# BUILD names a file: there is no build folder to remove.
-: >"$work/sources/afile"
-make -s -C "$work/sources" BUILD=afile clean >"$work/log" 2>&1 || fail "make clean failed on a file: $(cat "$work/log")"
-[ -e "$work/sources/afile" ] || fail "make clean removed a file"
-# Another project's build folder.
+mkdir -p "$work/other project/b"
 echo "CMAKE_HOME_DIRECTORY:INTERNAL=$work/other project" >"$work/other project/b/CMakeCache.txt"
 ! make -s -C "$work/sources" BUILD="$work/other project/b" clean >"$work/log" 2>&1 ||
   fail "make clean did not fail on another project's build folder"
-[ -e "$work/other project/b/keep" ] || fail "make clean removed another project's build folder"
-# The sources themselves, with the cache a refused cmake . leaves there,
-# and a folder that holds them.
+[ -e "$work/other project/b/CMakeCache.txt" ] || fail "make clean cleaned another project's build folder"
 echo "CMAKE_HOME_DIRECTORY:INTERNAL=$work/sources" >"$work/sources/CMakeCache.txt"
-echo "CMAKE_HOME_DIRECTORY:INTERNAL=$work/sources" >"$work/CMakeCache.txt"
-for folder in . ../sources "$work/sources" "$work" ..; do
-  ! make -s -C "$work/sources" BUILD="$folder" clean >"$work/log" 2>&1 ||
-    fail "make clean BUILD=$folder did not fail"
-  logged "holds the sources" "make clean BUILD=$folder gave another reason"
-  [ -e "$work/sources/Makefile" ] || fail "make clean BUILD=$folder removed the sources"
-done
-# A build folder of these sources, whose path holds a space; and a command
-# in BUILD is not run.
-mkdir -p "$work/sources/with space/b"
-echo "CMAKE_HOME_DIRECTORY:INTERNAL=$work/sources" >"$work/sources/with space/b/CMakeCache.txt"
-make -s -C "$work/sources" BUILD="with space/b" clean >"$work/log" 2>&1 || fail "make clean failed: $(cat "$work/log")"
-[ ! -e "$work/sources/with space/b" ] || fail "make clean left its build folder"
+! make -s -C "$work/sources" BUILD=. clean >"$work/log" 2>&1 || fail "make clean BUILD=. did not fail"
+[ -e "$work/sources/Makefile" ] && [ -e "$work/sources/CMakeCache.txt" ] || fail "make clean BUILD=. cleaned the sources"
 make -s -C "$work/sources" 'BUILD=x" ] || touch injected; [ -d "x' clean >"$work/log" 2>&1 || true
 [ ! -e "$work/sources/injected" ] || fail "a command in BUILD ran"
+# A build folder whose name starts with a dash is a folder, not an option.
+cp -R "$src/cmake" "$work/sources/"
+make -s -C "$work/sources" BUILD=-x build >"$work/log" 2>&1 || true
+[ -d "$work/sources/-x" ] || fail "make BUILD=-x build made no folder -x: $(cat "$work/log")"
+! grep -q "invalid option" "$work/log" || fail "BUILD=-x was taken for an option: $(cat "$work/log")"
 
 [ -z "$(ls -A "$TMPDIR")" ] || fail "left in the temporary folder: $(ls -A "$TMPDIR")"
-[ ! -e "$build/install-work" ] || fail "left in the build folder: $(ls -R "$build/install-work")"
+echo "install_test: all passed"
