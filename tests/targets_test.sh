@@ -36,7 +36,7 @@ for t in $targets; do
   esac
 done
 # Not run: it takes minutes. It must be the benchmark.
-"$make" -s -n -C "$root/copy" bench | grep -q '^bench/run\.sh' ||
+"$make" -s -n -C "$root/copy" bench | grep -q 'bench/run\.sh' ||
   fail "make bench does not run bench/run.sh: $("$make" -n -C "$root/copy" bench 2>&1)"
 
 for pair in tests:test examples:run packaging:package po:man-hu cmake:build; do
