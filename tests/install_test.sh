@@ -88,6 +88,8 @@ ok PREFIX="$prefix" install
 ok DESTDIR="$work/stage" PREFIX=/usr install
 test -x "$prefix/bin/jaratok"
 test -x "$work/stage/usr/bin/jaratok"
+# The build folder make made is marked as its own, for make clean.
+[ -f "$build/.made-by-make" ] || fail "make marked no build folder it made: $(ls -A "$build")"
 grep -Eq '^F [0-9a-f]{64} bin/jaratok$' "$(record "$prefix")" ||
   fail "the record does not name bin/jaratok relative to the prefix: $(cat "$(record "$prefix")")"
 [ "$(grep -c ' bin/jaratok$' "$(record "$prefix")")" -eq 1 ] ||
@@ -338,8 +340,10 @@ logged "alacsony kihasznaltsag" "make run with CDPATH did not count"
 
 # Three installs at once on a fresh build folder build it once, and all
 # succeed. The folder is a home folder the user builds in: make clean then
-# removes what the build wrote there, and nothing of the user's.
-home=$work/home
+# removes what the build wrote there, and nothing of the user's. Its name
+# holds $(shell ...), which a make below ours would run there.
+# shellcheck disable=SC2016
+home=$work/'home$(shell touch INJ)'
 mkdir -p "$home/Documents"
 echo "a letter" >"$home/Documents/letter.txt"
 echo "notes" >"$home/notes.txt"
@@ -355,6 +359,8 @@ for i in 1 2 3; do
   test -x "$work/f$i/bin/jaratok" || fail "install $i wrote nothing"
 done
 test -x "$home/jaratok" || fail "the build wrote no program into the home folder"
+[ ! -e "$home/.made-by-make" ] || fail "make marked the home folder, which was there, as its own"
+[ -z "$(find "$home" -name INJ)" ] || fail "a make below ran a command from BUILD: $(find "$home" -name INJ)"
 make -s -C "$src" BUILD="$home" clean >"$work/log" 2>&1 || fail "make clean in the home folder failed: $(cat "$work/log")"
 [ "$(cat "$home/Documents/letter.txt")" = "a letter" ] && [ "$(cat "$home/notes.txt")" = notes ] ||
   fail "make clean removed the user's files: $(ls -R "$home")"
