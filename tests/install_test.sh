@@ -71,10 +71,12 @@ listing() { (cd "$1" && find . -exec ls -ld {} + | awk '{ $6 = $7 = $8 = ""; pri
 # The record of prefix $1.
 record() { printf '%s\n' "$1/share/jaratok/installed.txt"; }
 # The installer itself, without make, into prefix $1, from build folder $2
-# or $build.
+# or $build. Run it in the background only: it takes the place of the shell
+# that runs it, so that $! is the installer and a kill reaches it, not a
+# shell that would leave it running on.
 installer() {
   JARATOK_ACTION=install JARATOK_BUILD="${2:-$build}" JARATOK_PREFIX="$1" JARATOK_PID=$$ \
-    cmake -P "$src/packaging/install.cmake" 3>/dev/null
+    exec cmake -P "$src/packaging/install.cmake" 3>/dev/null
 }
 
 prefix="$work/pre fix"
