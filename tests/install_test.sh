@@ -2,6 +2,7 @@
 # install_test.sh SOURCE
 # make install, make uninstall and make clean, in a fresh folder whose path
 # holds a space and that the user nobody can reach wherever the sources are:
+# - a build that fails fails make build and make install;
 # - install twice into a prefix where someone else's files already are, and
 #   under DESTDIR; uninstall, which needs no build folder, leaves each as it
 #   was; the record lives in the prefix with paths relative to it, so that
@@ -99,6 +100,9 @@ grep -Eq '^F [0-9a-f]{64} bin/jaratok$' "$(record "$prefix")" ||
 # Uninstall needs no build folder.
 mk_nobuild() { make -s -C "$src" BUILD="$work/no such folder" "$@" >"$work/log" 2>&1; }
 mk_nobuild PREFIX="$prefix" uninstall || fail "uninstall without a build folder failed: $(cat "$work/log")"
+for removed in "$prefix/bin/jaratok" "$prefix/share/doc/jaratok/"; do
+  grep -Fxq -- "-- Removed: $removed" "$work/log" || fail "uninstall did not name $removed: $(cat "$work/log")"
+done
 [ "$original" = "$(listing "$prefix")" ] || fail "the prefix was not left as it was: $(listing "$prefix")"
 ! mk_nobuild PREFIX="$prefix" uninstall || fail "a second uninstall succeeded"
 logged "nothing installed" "a second uninstall did not say that nothing is installed"
@@ -109,6 +113,23 @@ mk_nobuild PREFIX="$work/copied" uninstall || fail "the copied tree's uninstall 
 [ ! -e "$work/copied" ] || fail "the copied tree's uninstall left $(listing "$work/copied")"
 mk_nobuild DESTDIR="$work/stage" PREFIX=/usr uninstall || fail "the DESTDIR uninstall failed: $(cat "$work/log")"
 [ ! -e "$work/stage" ] || fail "the DESTDIR uninstall left $(find "$work/stage")"
+
+# A build that fails fails make build, and make install installs nothing:
+# here the link, which finds a folder where the program goes; and a
+# configure, in a folder that another project's build has.
+mv "$build/jaratok" "$work/jaratok.built"
+mkdir "$build/jaratok"
+touch -t 200001010000 "$build/jaratok"
+refused build
+refused PREFIX="$work/unbuilt" install
+[ ! -e "$work/unbuilt" ] || fail "an install with a failed build wrote $(listing "$work/unbuilt")"
+rmdir "$build/jaratok"
+mv "$work/jaratok.built" "$build/jaratok"
+mkdir -p "$work/another build"
+echo "CMAKE_HOME_DIRECTORY:INTERNAL=$work/another project" >"$work/another build/CMakeCache.txt"
+! make -s -C "$src" BUILD="$work/another build" build >"$work/log" 2>&1 ||
+  fail "make build succeeded where it could not configure: $(cat "$work/log")"
+rm -r "$work/another build"
 
 # Another program's file where the install would write, or a dangling link
 # of its own: nothing is written, each is named, and there is no record;
@@ -292,6 +313,36 @@ for round in 1 2 3; do
   ok PREFIX="$prefix" uninstall
   [ "$original" = "$(listing "$prefix")" ] || fail "round $round: uninstall left $(listing "$prefix")"
 done
+# Installs from one build folder that wait for the lock each keep their own
+# copy of what they install: while another process holds the lock, two are
+# started, and both must have staged their files before it lets go.
+ok PREFIX="$prefix" install
+: >"$work/held"
+cat >"$work/hold.cmake" <<'EOF'
+file(LOCK "$ENV{LOCKFILE}" GUARD PROCESS)
+file(WRITE "$ENV{HELD}.taken" "")
+execute_process(COMMAND sh -c "while [ -e \"$1\" ]; do sleep 0.05; done" sh "$ENV{HELD}")
+EOF
+LOCKFILE=$prefix/share/jaratok/installed.lock HELD=$work/held cmake -P "$work/hold.cmake" &
+holder=$!
+while [ ! -e "$work/held.taken" ]; do sleep 0.05; done
+make -s -C "$src" BUILD="$build" PREFIX="$prefix" install >"$work/log.w1" 2>&1 &
+w1=$!
+make -s -C "$src" BUILD="$build" PREFIX="$prefix" install >"$work/log.w2" 2>&1 &
+w2=$!
+tries=0
+while [ "$(ls "$build/install-stage" 2>/dev/null | wc -l)" -lt 2 ] && [ $tries -lt 600 ]; do
+  sleep 0.05
+  tries=$((tries + 1))
+done
+staged=$(ls "$build/install-stage" 2>/dev/null | wc -l)
+rm "$work/held" "$work/held.taken"
+wait $holder
+wait $w1 || fail "the first install that waited failed: $(cat "$work/log.w1")"
+wait $w2 || fail "the second install that waited failed: $(cat "$work/log.w2")"
+[ "$staged" -eq 2 ] || fail "two installs waiting for the lock share $staged stage"
+ok PREFIX="$prefix" uninstall
+[ "$original" = "$(listing "$prefix")" ] || fail "after installs that waited, uninstall left $(listing "$prefix")"
 # Into two prefixes at once.
 make -s -C "$src" BUILD="$build" PREFIX="$work/pA" install >"$work/logA" 2>&1 &
 a=$!

@@ -7,7 +7,9 @@
 #   which target was meant and fails;
 # - make bench runs the benchmark;
 # - a target whose tool is missing names it and its Debian package, and
-#   fails before any work: no build folder is made.
+#   fails before any work: no build folder is made;
+# - each test target runs the tests of its build folder, and fails when
+#   they fail.
 set -eu
 src=$1
 root=$(mktemp -d)
@@ -97,5 +99,32 @@ lint build-lint clang-tidy clang-tidy
 lint build-lint clang-format clang-format
 package build dpkg-shlibdeps dpkg-dev
 fuzz build-fuzz clang++ clang
+CASES
+# Each test target runs the tests of its own build folder, and fails when
+# they fail. cmake, ctest and clang++ are stand-ins that say where they ran.
+stubs=$root/stubs
+mkdir "$stubs" "$root/suites"
+cp "$src/Makefile" "$root/suites/"
+for tool in cmake ctest clang++; do
+  cat >"$stubs/$tool" <<EOF
+#!/bin/sh
+echo "$tool in \${PWD##*/}: \$*" >>"$root/calls"
+[ "$tool" != ctest ] || exit "\${CTEST_STATUS:-0}"
+EOF
+  chmod +x "$stubs/$tool"
+done
+while read -r target folder; do
+  : >"$root/calls"
+  PATH=$stubs:$PATH "$make" -s -C "$root/suites" JOBS=3 "$target" >"$root/log" 2>&1 ||
+    fail "make $target failed with tests that pass: $(cat "$root/log" "$root/calls")"
+  grep -qx "ctest in $folder: --output-on-failure --parallel 3" "$root/calls" ||
+    fail "make $target ran no tests in $folder: $(cat "$root/calls")"
+  ! CTEST_STATUS=8 PATH=$stubs:$PATH "$make" -s -C "$root/suites" JOBS=3 "$target" >"$root/log" 2>&1 ||
+    fail "make $target succeeded with a failing test"
+done <<'CASES'
+test build-test
+check build-test
+test-sanitize build-sanitize
+test-libcxx build-libcxx
 CASES
 echo "targets_test: all passed"
