@@ -317,6 +317,9 @@ done
 # copy of what they install: while another process holds the lock, two are
 # started, and both must have staged their files before it lets go.
 ok PREFIX="$prefix" install
+# What the killed installs above staged, their own cmake --install may have
+# finished after them.
+rm -rf "$build/install-stage"
 : >"$work/held"
 cat >"$work/hold.cmake" <<'EOF'
 file(LOCK "$ENV{LOCKFILE}" GUARD PROCESS)
