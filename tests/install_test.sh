@@ -162,6 +162,13 @@ ok PREFIX="$other" OVERWRITE=yes install
 [ "$(cat "$other/bin/jaratok")" != "another program" ] || fail "OVERWRITE=yes did not replace the file"
 ok PREFIX="$other" uninstall
 [ ! -e "$other/bin/jaratok" ] && [ -d "$other/bin" ] || fail "uninstall after OVERWRITE=yes left $(listing "$other")"
+# The installer run on a folder that is no build says so, and that alone.
+JARATOK_ACTION=install JARATOK_BUILD="$work/no such folder" JARATOK_PREFIX="$work/unbuilt" \
+  cmake -P "$src/packaging/install.cmake" >"$work/log" 2>&1 3>"$work/status"
+[ -s "$work/status" ] || fail "an install from no build folder reported no failure"
+[ "$(cat "$work/log")" = "install: $work/no such folder is no build folder; run make build first" ] ||
+  fail "an install from no build folder says: $(cat "$work/log")"
+[ ! -e "$work/unbuilt" ] || fail "an install from no build folder wrote $(listing "$work/unbuilt")"
 # A failed install lists nothing it did not write.
 : >"$work/file"
 refused PREFIX="$work/file/prefix" install

@@ -99,6 +99,7 @@ lint build-lint clang-tidy clang-tidy
 lint build-lint clang-format clang-format
 package build dpkg-shlibdeps dpkg-dev
 fuzz build-fuzz clang++ clang
+test-windows build-windows x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 CASES
 # Each test target runs the tests of its own build folder, and fails when
 # they fail. cmake, ctest and clang++ are stand-ins that say where they ran.
