@@ -8,8 +8,8 @@
 # - make bench runs the benchmark;
 # - a target whose tool is missing names it and its Debian package, and
 #   fails before any work: no build folder is made;
-# - each test target runs the tests of its build folder, and fails when
-#   they fail.
+# - each test target configures and builds its own build folder, runs its
+#   tests, and fails when they fail.
 set -eu
 src=$1
 root=$(mktemp -d)
@@ -120,6 +120,10 @@ while read -r target folder; do
     fail "make $target failed with tests that pass: $(cat "$root/log" "$root/calls")"
   grep -qx "ctest in $folder: --output-on-failure --parallel 3" "$root/calls" ||
     fail "make $target ran no tests in $folder: $(cat "$root/calls")"
+  grep -q "^cmake in suites: --log-level=WARNING -S \. -B $folder -DCMAKE_BUILD_TYPE=" "$root/calls" &&
+    grep -qx "cmake in suites: --build $folder --parallel 3" "$root/calls" ||
+    fail "make $target did not configure and build $folder: $(cat "$root/calls")"
+  [ -f "$root/suites/$folder/.made-by-make" ] || fail "make $target did not mark $folder as its own"
   ! CTEST_STATUS=8 PATH=$stubs:$PATH "$make" -s -C "$root/suites" JOBS=3 "$target" >"$root/log" 2>&1 ||
     fail "make $target succeeded with a failing test"
 done <<'CASES'
