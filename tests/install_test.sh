@@ -440,11 +440,14 @@ done
 mkdir -p "$work/sources/build-test" "$work/sources/build" "$work/sources/build-cross-i386"
 cp "$src/Makefile" "$work/sources/"
 echo "mine" >"$work/sources/build/keep"
+# The mark is a file make writes; a folder of its name is the user's.
+mkdir -p "$work/sources/build-lint/.made-by-make"
 : >"$work/sources/build-test/.made-by-make"
 : >"$work/sources/build-cross-i386/.made-by-make"
 make -s -C "$work/sources" clean >"$work/log" 2>&1 || fail "make clean failed: $(cat "$work/log")"
 [ "$(cat "$work/sources/build/keep")" = mine ] || fail "make clean removed a folder make did not make"
 logged "not removed: build was not made by make" "make clean did not say why it kept build"
+[ -d "$work/sources/build-lint/.made-by-make" ] || fail "make clean took a folder named as its mark for the mark"
 [ ! -e "$work/sources/build-test" ] && [ ! -e "$work/sources/build-cross-i386" ] ||
   fail "make clean left the folders make made: $(ls "$work/sources")"
 # BUILD from the environment is not the one to clean.
