@@ -424,6 +424,11 @@ done
 test -x "$home/jaratok" || fail "the build wrote no program into the home folder"
 [ ! -e "$home/.made-by-make" ] || fail "make marked the home folder, which was there, as its own"
 [ -z "$(find "$home" -name INJ)" ] || fail "a make below ran a command from BUILD: $(find "$home" -name INJ)"
+# Configured again by the user, it is built as they configured it.
+(cd "$home" && cmake -DCMAKE_BUILD_TYPE=release . >/dev/null) || fail "cmake could not configure the home folder"
+make -s -C "$src" BUILD="$home" build >"$work/log" 2>&1 || fail "make build in the home folder failed: $(cat "$work/log")"
+grep -qx "CMAKE_BUILD_TYPE:STRING=release" "$home/CMakeCache.txt" ||
+  fail "make build configured the user's build folder again: $(grep CMAKE_BUILD_TYPE: "$home/CMakeCache.txt")"
 make -s -C "$src" BUILD="$home" clean >"$work/log" 2>&1 || fail "make clean in the home folder failed: $(cat "$work/log")"
 [ "$(cat "$home/Documents/letter.txt")" = "a letter" ] && [ "$(cat "$home/notes.txt")" = notes ] ||
   fail "make clean removed the user's files: $(ls -R "$home")"
