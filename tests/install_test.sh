@@ -328,12 +328,29 @@ ok PREFIX="$prefix" install
 # finished after them.
 rm -rf "$build/install-stage"
 : >"$work/held"
+# Takes the prefix's lock, as a run of the installer does, writing TOKEN
+# where it is set; says so in HELD.taken and holds the lock while HELD is
+# there. With FORGET set it then removes the lock's files, as an uninstall
+# that leaves nothing does, says so in HELD.forgotten, and ends once
+# HELD.stay is gone.
 cat >"$work/hold.cmake" <<'EOF'
+set(wait [[while [ -e "$1" ]; do sleep 0.05; done]])
 file(LOCK "$ENV{LOCKFILE}" GUARD PROCESS)
+if(DEFINED ENV{TOKEN})
+  file(WRITE "$ENV{TOKENFILE}" "$ENV{TOKEN}\n")
+endif()
 file(WRITE "$ENV{HELD}.taken" "")
-execute_process(COMMAND sh -c "while [ -e \"$1\" ]; do sleep 0.05; done" sh "$ENV{HELD}")
+execute_process(COMMAND sh -c "${wait}" sh "$ENV{HELD}")
+if(DEFINED ENV{FORGET})
+  file(REMOVE "$ENV{LOCKFILE}" "$ENV{TOKENFILE}")
+  file(WRITE "$ENV{HELD}.forgotten" "")
+  execute_process(COMMAND sh -c "${wait}" sh "$ENV{HELD}.stay")
+endif()
 EOF
-LOCKFILE=$prefix/share/jaratok/installed.lock HELD=$work/held cmake -P "$work/hold.cmake" &
+lockfile=$prefix/share/jaratok/installed.lock
+tokenfile=$prefix/share/jaratok/installed.token
+export LOCKFILE="$lockfile" TOKENFILE="$tokenfile"
+HELD=$work/held cmake -P "$work/hold.cmake" &
 holder=$!
 while [ ! -e "$work/held.taken" ]; do sleep 0.05; done
 make -s -C "$src" BUILD="$build" PREFIX="$prefix" install >"$work/log.w1" 2>&1 &
@@ -353,6 +370,49 @@ wait $w2 || fail "the second install that waited failed: $(cat "$work/log.w2")"
 [ "$staged" -eq 2 ] || fail "two installs waiting for the lock share $staged stage"
 ok PREFIX="$prefix" uninstall
 [ "$original" = "$(listing "$prefix")" ] || fail "after installs that waited, uninstall left $(listing "$prefix")"
+# A run that waited on a lock file its holder then removed, while a new run
+# made the file again and holds it, waits on for the new one. How long the
+# wait is given before looking matters only where it would not wait.
+ok PREFIX="$prefix" install
+rm -rf "$build/install-stage"
+: >"$work/h1"
+: >"$work/h1.stay"
+HELD=$work/h1 FORGET=1 cmake -P "$work/hold.cmake" &
+h1=$!
+while [ ! -e "$work/h1.taken" ]; do sleep 0.05; done
+make -s -C "$src" BUILD="$build" PREFIX="$prefix" install >"$work/log.w" 2>&1 &
+w=$!
+while [ -z "$(ls "$build/install-stage" 2>/dev/null)" ]; do sleep 0.05; done
+sleep 0.5
+rm "$work/h1"
+while [ ! -e "$work/h1.forgotten" ]; do sleep 0.05; done
+: >"$work/h2"
+HELD=$work/h2 TOKEN=another cmake -P "$work/hold.cmake" &
+h2=$!
+while [ ! -e "$work/h2.taken" ]; do sleep 0.05; done
+rm "$work/h1.stay"
+wait $h1
+sleep 1
+! grep -q "Installing:" "$work/log.w" || waited=no
+rm "$work/h2"
+wait $h2
+# Once the new holder lets go, it takes the lock: a run that never does
+# would hang here, so it is given two minutes.
+tries=0
+while ! grep -q "Installing:" "$work/log.w" && [ $tries -lt 2400 ]; do
+  sleep 0.05
+  tries=$((tries + 1))
+done
+grep -q "Installing:" "$work/log.w" || {
+  kill $w
+  fail "the install that waited on a removed lock file never took the lock"
+}
+wait $w || fail "the install that waited on a removed lock file failed: $(cat "$work/log.w")"
+[ "${waited:-yes}" = yes ] || fail "a run that waited on a removed lock file went on while another held the new one"
+rm -f "$work"/h1.* "$work"/h2.*
+unset LOCKFILE TOKENFILE
+ok PREFIX="$prefix" uninstall
+[ "$original" = "$(listing "$prefix")" ] || fail "after an install that waited on a removed lock, uninstall left $(listing "$prefix")"
 # Into two prefixes at once.
 make -s -C "$src" BUILD="$build" PREFIX="$work/pA" install >"$work/logA" 2>&1 &
 a=$!
