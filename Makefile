@@ -209,11 +209,13 @@ fuzz:
 # po/hu.po, updating po/jaratok.pot and po/hu.po, and po/tidy.awk keeps its
 # lines as mandoc wants them. Run it after a change to either, translate
 # what it leaves fuzzy or untranslated in po/hu.po, and run it again.
-# po4a passes absolute paths to msgmerge unquoted, so it runs on copies in a
-# temporary folder, whose path holds no space.
+# po4a passes absolute paths to msgmerge and diff unquoted, its own
+# temporary files' among them, so it runs on copies in a temporary folder,
+# and with a TMPDIR, whose paths hold no blank: /tmp where TMPDIR has one.
+BLANKLESS_TMPDIR = case "$${TMPDIR-}" in (*[[:space:]]*) TMPDIR=/tmp && export TMPDIR;; esac;
 man-hu:
 	@$(call need,po4a,po4a)
-	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && mkdir "$$tmp/po" && \
+	@$(BLANKLESS_TMPDIR) tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && mkdir "$$tmp/po" && \
 	  cp jaratok.1 "$$tmp" && cp po/po4a.cfg po/jaratok.pot po/hu.po po/hu.add "$$tmp/po" && \
 	  (cd "$$tmp" && po4a -q po/po4a.cfg) && \
 	  cp "$$tmp/po/jaratok.pot" "$$tmp/po/hu.po" po/ && \
@@ -236,7 +238,7 @@ lint-man:
 	  rev=$$(sed -n 's/^"PO-Revision-Date: \(.*\)\\n"$$/\1/p' po/hu.po) && \
 	  if [ "$$(printf '%s\n%s\n' "$$pot" "$$rev" | LC_ALL=C sort | head -n 1)" != "$$pot" ]; then \
 	    echo "po/hu.po: PO-Revision-Date $$rev is earlier than POT-Creation-Date $$pot"; exit 1; fi
-	@tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && mkdir "$$tmp/po" && \
+	@$(BLANKLESS_TMPDIR) tmp=$$(mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && mkdir "$$tmp/po" && \
 	  cp jaratok.1 Makefile "$$tmp" && cp po/po4a.cfg po/jaratok.pot po/hu.po po/hu.add po/tidy.awk "$$tmp/po" && \
 	  ($(NOVARS) $(MAKE) -s -C "$$tmp" man-hu >/dev/null) && \
 	  left=$$(msgattrib --only-fuzzy "$$tmp/po/hu.po"; msgattrib --untranslated "$$tmp/po/hu.po") && \

@@ -9,7 +9,8 @@
 # - a target whose tool is missing names it and its Debian package, and
 #   fails before any work: no build folder is made;
 # - each test target configures and builds its own build folder, runs its
-#   tests, and fails when they fail.
+#   tests, and fails when they fail;
+# - make man-hu takes a TMPDIR whose path holds a blank.
 set -eu
 src=$1
 root=$(mktemp -d)
@@ -132,4 +133,16 @@ check build-test
 test-sanitize build-sanitize
 test-libcxx build-libcxx
 CASES
+# make man-hu with a TMPDIR whose path holds a blank: po4a, which takes no
+# such path, gets one without, and the page comes out as committed.
+if command -v po4a >/dev/null; then
+  mkdir -p "$root/man/po" "$root/t mp"
+  cp "$src/Makefile" "$src/jaratok.1" "$root/man/"
+  cp "$src/po/po4a.cfg" "$src/po/jaratok.pot" "$src/po/hu.po" "$src/po/hu.add" "$src/po/tidy.awk" "$root/man/po/"
+  out=$(TMPDIR="$root/t mp" "$make" -s -C "$root/man" man-hu 2>&1) || fail "make man-hu with a blank in TMPDIR failed: $out"
+  [ -z "$out" ] || fail "make man-hu with a blank in TMPDIR says: $out"
+  cmp -s "$root/man/po/jaratok.hu.1" "$src/po/jaratok.hu.1" || fail "make man-hu with a blank in TMPDIR made another page"
+else
+  echo "skipped: make man-hu with a blank in TMPDIR needs po4a"
+fi
 echo "targets_test: all passed"
