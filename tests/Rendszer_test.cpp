@@ -338,7 +338,7 @@ extern "C" void Jelzes(int /*jel*/) { jelzesek.fetch_add(1); }
 // call that waits in muvelet fails with EINTR each time unless it is
 // retried. Once muvelet has been signalled ten times, feloldas runs on the
 // other thread to let it finish; the signals go on until it has. A muvelet
-// that has not finished five seconds after feloldas hangs: the process
+// that has not finished a minute after feloldas hangs: the process
 // aborts. Returns how many signals came.
 int Megszakitva(const std::function<void()>& muvelet, const std::function<void()>& feloldas) {
   struct sigaction uj = {};
@@ -357,7 +357,7 @@ int Megszakitva(const std::function<void()>& muvelet, const std::function<void()
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       if (hatarido == Ora::time_point::max() && jelzesek >= 10) {
         feloldas();
-        hatarido = Ora::now() + std::chrono::seconds(5);
+        hatarido = Ora::now() + std::chrono::seconds(60);
       }
       if (Ora::now() > hatarido) {
         std::fputs("the interrupted call never returns\n", stderr);

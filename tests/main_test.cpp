@@ -102,8 +102,9 @@ struct Inditas {
   // POSIX: redirections applied after the others, such as ">&5".
   std::string atiranyitas{};
   // POSIX: seconds after which a run that has not ended counts as hung and
-  // is killed. Most runs here take well under one, also under an emulator.
-  int hatarido = 10;
+  // is killed. Most runs here take well under one, also under an emulator;
+  // the guard stays far above that on a machine loaded many times over.
+  int hatarido = 60;
   std::string elotag{};  // POSIX: a command the program runs under, such as strace
   // POSIX: run as uid and gid 65534, nobody, where the tests run as root.
   bool idegen = false;
@@ -518,7 +519,7 @@ TEST(ProgramOutput, FlightNumberLongerThanAnyStringIsOutOfMemory) {
   Mappa dir;
   NagyFajl(dir, "A", std::string().max_size(), "Z");
   Inditas i;
-  i.hatarido = 60;  // 2 GiB to read, some ten seconds under an emulator
+  i.hatarido = 600;  // 2 GiB to read, some ten seconds under an emulator
   const Futas f = Futtat(dir, i);
   EXPECT_EQ(f.out, Szoveg("Hello world!\n"));
   EXPECT_EQ(f.err, Szoveg("Nincs eleg memoria\n"));
@@ -585,12 +586,17 @@ const char* NincsMemoriakorlat() {
   return nullptr;
 }
 
+// An address-space limit a few times what the program needs to start, so
+// that a line without end from /dev/zero exhausts it after little work:
+// a few tens of megabytes read, a tenth of a second on a quiet machine.
+constexpr char kMemoriakorlat[] = "ulimit -v 40000";
+
 TEST(ProgramOutput, OutOfMemoryIsAnError) {
   if (const char* ok = NincsMemoriakorlat()) GTEST_SKIP() << ok;
   Mappa dir;
   // One line without end, and no whitespace to end its flight number.
   fs::create_symlink("/dev/zero", dir.Ut() / "Adatok.txt");
-  const Futas f = Futtat(dir, {"", "ulimit -v 200000"});
+  const Futas f = Futtat(dir, {"", kMemoriakorlat});
   EXPECT_EQ(f.out, "Hello world!\n");
   EXPECT_EQ(f.err, "Nincs eleg memoria\n");
   EXPECT_EQ(f.status, 1);
@@ -654,9 +660,9 @@ TEST(ProgramOutput, OutOfMemoryAtAnyLimitIsAnError) {
   EXPECT_GT(elfogyott, 0) << "no limit ran out of memory";
 }
 
-// A wait for a pipe or a FIFO to move: seconds, long enough for a slow
-// machine or an emulator, short enough that a hang fails the test quickly.
-constexpr auto kVarakozas = std::chrono::seconds(5);
+// A wait for a pipe or a FIFO to move, or a hang: a minute, far beyond what
+// a loaded machine or an emulator takes for the few bytes each wait is for.
+constexpr auto kVarakozas = std::chrono::seconds(60);
 
 // Reads from fd until it has n bytes, the end, or the wait is over.
 std::string Olvas(int fd, std::size_t n) {
@@ -818,7 +824,7 @@ const std::vector<Uzenet> kUzenetek = {
      [](const Mappa& dir, Inditas& i) -> const char* {
        if (const char* ok = NincsMemoriakorlat()) return ok;
        fs::create_symlink("/dev/zero", dir.Ut() / "Adatok.txt");
-       i.korlat = "ulimit -v 200000";
+       i.korlat = kMemoriakorlat;
        return nullptr;
      }},
 };
@@ -962,7 +968,6 @@ TEST(ProgramOutput, NonBlockingOutputLosesNothing) {
   const auto kezdet = std::chrono::steady_clock::now();
   Inditas i;
   i.atiranyitas = ">&" + std::to_string(cso[1]);
-  i.hatarido = 60;
   const Futas f = Futtat(dir, i);
   const std::chrono::duration<double> ido = std::chrono::steady_clock::now() - kezdet;
   rusage utana{};
