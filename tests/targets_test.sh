@@ -4,12 +4,15 @@
 # a fresh folder:
 # - every target is phony: a file or folder of its name changes nothing;
 # - a folder of the sources taken for a target (tests, examples, ...) says
-#   which target was meant and fails;
+#   which target was meant and fails, in the sources as in the copy;
 # - make bench runs the benchmark;
 # - a target whose tool is missing names it and its Debian package, and
 #   fails before any work: no build folder is made;
 # - each test target configures and builds its own build folder, runs its
-#   tests, and fails when they fail;
+#   tests, and fails when they fail; a folder of that name that was there
+#   before is not marked as make's, and make clean keeps it;
+# - a build folder whose name starts with a dash is a folder, not an
+#   option, to every target that takes one;
 # - make man-hu takes a TMPDIR whose path holds a blank.
 set -eu
 src=$1
@@ -42,39 +45,41 @@ done
 "$make" -s -n -C "$root/copy" bench | grep -q 'bench/run\.sh' ||
   fail "make bench does not run bench/run.sh: $("$make" -n -C "$root/copy" bench 2>&1)"
 
-for pair in tests:test examples:run packaging:package po:man-hu cmake:build; do
-  guess=${pair%%:*}
-  meant=${pair#*:}
-  status=0
-  out=$("$make" -s -C "$root/copy" "$guess" 2>&1) || status=$?
-  [ "$status" -eq 2 ] || fail "make $guess: status $status, expected 2: $out"
-  case $out in
-    *"did you mean make $meant?"*) ;;
-    *) fail "make $guess does not name make $meant: $out" ;;
-  esac
+# In the sources, where the folders are, as a user would type them, and in
+# the copy, with a folder of each name made there.
+for dir in "$src" "$root/copy"; do
+  for pair in tests:test examples:run packaging:package po:man-hu cmake:build; do
+    guess=${pair%%:*}
+    meant=${pair#*:}
+    [ "$dir" = "$src" ] || mkdir -p "$dir/$guess"
+    status=0
+    out=$("$make" -s -C "$dir" "$guess" 2>&1) || status=$?
+    [ "$status" -eq 2 ] || fail "make $guess in $dir: status $status, expected 2: $out"
+    case $out in
+      *"did you mean make $meant?"*) ;;
+      *) fail "make $guess in $dir does not name make $meant: $out" ;;
+    esac
+  done
 done
 
-# A PATH with every command of today's PATH but the ones named.
+# Stand-ins for every tool a target looks for before its work, each of
+# which fails, saying so, if it is run: a target that checks for its tools
+# first stops at the missing one before it runs any.
+tools="cmake ctest cpack po4a gcovr clang-format clang-tidy clang++ g++ dpkg-shlibdeps file \
+  mandoc groff msgattrib wine x86_64-w64-mingw32-g++-posix"
+mkdir "$root/tools"
+for tool in $tools; do
+  printf '#!/bin/sh\necho "%s ran" >&2\nexit 1\n' "$tool" >"$root/tools/$tool"
+  chmod +x "$root/tools/$tool"
+done
+# A PATH of those stand-ins, but the one named.
 without() {
   bin=$root/bin-$1
-  if [ -d "$bin" ]; then
-    echo "$bin"
-    return
+  if [ ! -d "$bin" ]; then
+    mkdir "$bin"
+    ln -s "$root/tools"/* "$bin/"
+    rm "$bin/$1"
   fi
-  mkdir "$bin"
-  old_ifs=$IFS
-  IFS=:
-  for dir in $PATH; do
-    IFS=$old_ifs
-    for f in "$dir"/*; do
-      name=${f##*/}
-      for hidden in "$@"; do
-        [ "$name" != "$hidden" ] || continue 2
-      done
-      [ -e "$bin/$name" ] || [ ! -x "$f" ] || ln -s "$f" "$bin/$name"
-    done
-  done
-  IFS=$old_ifs
   echo "$bin"
 }
 
@@ -99,22 +104,33 @@ coverage build-coverage gcovr gcovr
 lint build-lint clang-tidy clang-tidy
 lint build-lint clang-format clang-format
 package build dpkg-shlibdeps dpkg-dev
+package build file file
 fuzz build-fuzz clang++ clang
 test-windows build-windows x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 CASES
 # Each test target runs the tests of its own build folder, and fails when
-# they fail. cmake, ctest and clang++ are stand-ins that say where they ran.
+# they fail. cmake, ctest, cpack and the tools the targets look for are
+# stand-ins that say where they ran. As the real one, the cmake here takes a
+# folder after --build that starts with a dash for an option, and cpack
+# makes a package.
 stubs=$root/stubs
 mkdir "$stubs" "$root/suites"
 cp "$src/Makefile" "$root/suites/"
-for tool in cmake ctest clang++; do
+for tool in cmake ctest cpack clang++ dpkg-shlibdeps file; do
   cat >"$stubs/$tool" <<EOF
 #!/bin/sh
 echo "$tool in \${PWD##*/}: \$*" >>"$root/calls"
 [ "$tool" != ctest ] || exit "\${CTEST_STATUS:-0}"
+[ "$tool" != cpack ] || : >jaratok_1.0_amd64.deb
+case "$tool \$1 \$2" in
+  "cmake --build -"*) echo "cmake: unknown option \$2" >&2; exit 1 ;;
+esac
 EOF
   chmod +x "$stubs/$tool"
 done
+# A folder of a test target's name that the user made before is theirs.
+mkdir "$root/suites/build-libcxx"
+echo mine >"$root/suites/build-libcxx/keep"
 while read -r target folder; do
   : >"$root/calls"
   PATH=$stubs:$PATH "$make" -s -C "$root/suites" JOBS=3 "$target" >"$root/log" 2>&1 ||
@@ -124,7 +140,11 @@ while read -r target folder; do
   grep -q "^cmake in suites: --log-level=WARNING -S \. -B $folder -DCMAKE_BUILD_TYPE=" "$root/calls" &&
     grep -qx "cmake in suites: --build $folder --parallel 3" "$root/calls" ||
     fail "make $target did not configure and build $folder: $(cat "$root/calls")"
-  [ -f "$root/suites/$folder/.made-by-make" ] || fail "make $target did not mark $folder as its own"
+  if [ -f "$root/suites/$folder/keep" ]; then
+    [ ! -e "$root/suites/$folder/.made-by-make" ] || fail "make $target marked $folder, which the user made, as its own"
+  else
+    [ -f "$root/suites/$folder/.made-by-make" ] || fail "make $target did not mark $folder as its own"
+  fi
   ! CTEST_STATUS=8 PATH=$stubs:$PATH "$make" -s -C "$root/suites" JOBS=3 "$target" >"$root/log" 2>&1 ||
     fail "make $target succeeded with a failing test"
 done <<'CASES'
@@ -133,6 +153,27 @@ check build-test
 test-sanitize build-sanitize
 test-libcxx build-libcxx
 CASES
+"$make" -s -C "$root/suites" clean >"$root/log" 2>&1 || fail "make clean failed: $(cat "$root/log")"
+[ "$(cat "$root/suites/build-libcxx/keep" 2>/dev/null)" = mine ] ||
+  fail "make clean removed build-libcxx, which the user made: $(cat "$root/log")"
+grep -Fqx "not removed: build-libcxx was not made by make; remove it yourself" "$root/log" ||
+  fail "make clean did not say why it kept build-libcxx: $(cat "$root/log")"
+[ ! -e "$root/suites/build-test" ] && [ ! -e "$root/suites/build-sanitize" ] ||
+  fail "make clean left the folders make made: $(ls "$root/suites")"
+
+# BUILD=-x names the folder -x to every target that takes a build folder.
+mkdir -p "$root/suites/-x/CMakeFiles" "$root/suites/examples"
+printf '#!/bin/sh\necho counted\n' >"$root/suites/-x/jaratok"
+chmod +x "$root/suites/-x/jaratok"
+: >"$root/suites/-x/CMakeFiles/cmake.check_cache"
+for target in build run install package clean; do
+  echo "CMAKE_HOME_DIRECTORY:INTERNAL=$(cd "$root/suites" && pwd -P)" >"$root/suites/-x/CMakeCache.txt"
+  : >"$root/calls"
+  PATH=$stubs:$PATH "$make" -s -C "$root/suites" BUILD=-x "$target" >"$root/log" 2>&1 ||
+    fail "make $target BUILD=-x failed: $(cat "$root/log" "$root/calls")"
+  [ "$target" != run ] || grep -qx counted "$root/log" || fail "make run BUILD=-x ran no -x/jaratok: $(cat "$root/log")"
+done
+[ -d "$root/suites/-x" ] || fail "make clean BUILD=-x removed the folder"
 # make man-hu with a TMPDIR whose path holds a blank: po4a, which takes no
 # such path, gets one without, and the page comes out as committed.
 if command -v po4a >/dev/null; then
