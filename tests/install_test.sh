@@ -2,7 +2,8 @@
 # install_test.sh SOURCE
 # make install, make uninstall and make clean, in a fresh folder whose path
 # holds a space and that the user nobody can reach wherever the sources are:
-# - a build that fails fails make build and make install;
+# - a build that fails fails make build and make install; a build folder
+#   make configures is a Release build;
 # - install twice into a prefix where someone else's files already are, and
 #   under DESTDIR; uninstall, which needs no build folder, leaves each as it
 #   was; the record lives in the prefix with paths relative to it, so that
@@ -12,6 +13,9 @@
 #   over an installed file changed since, names it, says which, and writes
 #   nothing, also with OVERWRITE=no; OVERWRITE=yes replaces them, and
 #   uninstall then removes them; anything but yes or no is refused;
+# - a link at an install path is never the install's, even to a copy of
+#   what it installed; a content an upgrade replaced is no longer the
+#   install's either;
 # - each file and the record are replaced whole, under a new file number;
 # - uninstall keeps a file changed since the install, and one it cannot
 #   remove, names each, fails, and keeps them listed for the next try; a
@@ -19,14 +23,16 @@
 # - an install killed at any point leaves each path with a content the
 #   record names, or with the user's file put there after, which neither a
 #   later uninstall nor install takes for its own;
-# - a full disk stops an install with the record as it was;
+# - a full disk stops an install with the record as it was, also where it
+#   takes a part of the record's write;
 # - installs at once into one prefix, from one build folder and from two,
 #   and into two prefixes, all succeed and are all recorded; installs at
 #   once on a fresh build folder build once and all succeed;
 # - paths are data: quotes, $, backticks, a trailing space and a leading
 #   dash are taken as they are; a newline, a backslash or a semicolon is
-#   refused before anything is written; no make below ours sees a value,
-#   and CDPATH changes nothing;
+#   refused before anything is written, though not in a build folder that
+#   uninstall does not use; no make below ours sees a value, and CDPATH
+#   changes nothing, also where it finds another folder of BUILD's name;
 # - make clean removes the checkout's own build folders only where make
 #   made them, and in a build folder a user names only what the build wrote
 #   there: never the user's files, a home folder's included;
@@ -43,7 +49,7 @@ TMPDIR=$root/tmp
 export TMPDIR
 mkdir "$TMPDIR"
 # This runs make afresh, not as part of the make that may run the tests.
-unset MAKEFLAGS MAKELEVEL MFLAGS DESTDIR PREFIX OVERWRITE BUILD CDPATH
+unset MAKEFLAGS MAKELEVEL MFLAGS DESTDIR PREFIX OVERWRITE BUILD CDPATH CMAKE_BUILD_TYPE
 build=$work/build
 
 fail() {
@@ -85,14 +91,21 @@ mkdir -p "$prefix/share/doc"
 echo other >"$prefix/share/doc/other.txt"
 original=$(listing "$prefix")
 
-# Installed twice, as an upgrade does, then under DESTDIR.
+# Installed twice, as an upgrade does, then under DESTDIR. The build folder
+# make configures is a Release build, whatever build type CMake would take
+# from the environment.
+CMAKE_BUILD_TYPE=Debug
+export CMAKE_BUILD_TYPE
 ok PREFIX="$prefix" install
+unset CMAKE_BUILD_TYPE
 ok PREFIX="$prefix" install
 ok DESTDIR="$work/stage" PREFIX=/usr install
 test -x "$prefix/bin/jaratok"
 test -x "$work/stage/usr/bin/jaratok"
 # The build folder make made is marked as its own, for make clean.
 [ -f "$build/.made-by-make" ] || fail "make marked no build folder it made: $(ls -A "$build")"
+grep -qx "CMAKE_BUILD_TYPE:STRING=Release" "$build/CMakeCache.txt" ||
+  fail "make configured a build folder that is no Release build: $(grep CMAKE_BUILD_TYPE: "$build/CMakeCache.txt")"
 grep -Eq '^F [0-9a-f]{64} bin/jaratok$' "$(record "$prefix")" ||
   fail "the record does not name bin/jaratok relative to the prefix: $(cat "$(record "$prefix")")"
 [ "$(grep -c ' bin/jaratok$' "$(record "$prefix")")" -eq 1 ] ||
@@ -184,6 +197,36 @@ ok PREFIX="$prefix" install
 [ "$(number "$prefix/bin/jaratok")" != "$bin_before" ] || fail "the reinstall wrote into the installed file"
 [ "$(number "$(record "$prefix")")" != "$record_before" ] || fail "the record was written in place"
 [ -z "$(find "$prefix" -name '*.jaratok-new' -o -name '*.new')" ] || fail "temporary files were left"
+
+# A link is never the install's, even to the user's own copy of the bytes
+# installed there: uninstall keeps it, and the copy.
+cp "$prefix/bin/jaratok" "$work/my jaratok"
+rm "$prefix/bin/jaratok"
+ln -s "$work/my jaratok" "$prefix/bin/jaratok"
+refused PREFIX="$prefix" uninstall
+logged "kept $prefix/bin/jaratok" "the link was not named"
+[ -L "$prefix/bin/jaratok" ] && cmp -s "$work/my jaratok" "$build/jaratok" ||
+  fail "uninstall removed a link to the user's copy, or the copy"
+rm "$prefix/bin/jaratok" "$work/my jaratok"
+ok PREFIX="$prefix" uninstall
+[ "$original" = "$(listing "$prefix")" ] || fail "the uninstall after the link left $(listing "$prefix")"
+# An upgrade that installs another content: the content it replaced is no
+# longer the install's, so the old program the user puts back is theirs.
+ok PREFIX="$prefix" install
+cp "$prefix/bin/jaratok" "$work/old jaratok"
+cp -p "$build/jaratok" "$work/jaratok.built"
+printf 'x' >>"$build/jaratok"
+(installer "$prefix") >"$work/log" 2>&1 || fail "the upgrade failed: $(cat "$work/log")"
+cmp -s "$build/jaratok" "$prefix/bin/jaratok" || fail "the upgrade did not install the new program"
+cp -p "$work/jaratok.built" "$build/jaratok"
+cp "$work/old jaratok" "$prefix/bin/jaratok"
+refused PREFIX="$prefix" uninstall
+logged "kept $prefix/bin/jaratok" "the old program the user put back was not named"
+cmp -s "$work/old jaratok" "$prefix/bin/jaratok" || fail "uninstall removed the old program the user put back"
+rm "$prefix/bin/jaratok" "$work/old jaratok" "$work/jaratok.built"
+ok PREFIX="$prefix" uninstall
+[ "$original" = "$(listing "$prefix")" ] || fail "the uninstall after the upgrade left $(listing "$prefix")"
+ok PREFIX="$prefix" install
 
 # A file changed since the install is no longer the install's: the next
 # install names it as changed and stops, and uninstall keeps it, as it does
@@ -293,6 +336,84 @@ if command -v unshare >/dev/null && unshare -m true 2>/dev/null; then
   ' sh "$work" "$src" "$build" || fail "a full disk: step $? failed: $(cat "$work/log1" "$work/log2" 2>/dev/null)"
 else
   echo "skipped: no mount namespace to fill a file system in"
+fi
+# A file system that takes a part of the record's write, then is full: a
+# library put before the C library's cuts every write to a file named
+# installed.txt.new after CUT bytes. The install stops, the record is as
+# it was, and no temporary file is left, wherever the cut falls. The
+# library's path is in LD_PRELOAD, where a blank would split it.
+cc=$(command -v cc || command -v gcc || true)
+case $root in *[[:space:]]*) cc= ;; esac
+if [ -n "$cc" ] && [ "$(uname -s)" = Linux ]; then
+  cat >"$work/cut.c" <<'EOF'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+static long taken;
+
+/* Whether fd is open on a file named installed.txt.new while CUT is set. */
+static int cut_here(int fd) {
+  char link[64], path[4096];
+  if (getenv("CUT") == NULL) return 0;
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n < 18) return 0;
+  path[n] = 0;
+  return strcmp(path + n - 18, "/installed.txt.new") == 0;
+}
+
+ssize_t write(int fd, const void* buf, size_t count) {
+  static ssize_t (*real)(int, const void*, size_t);
+  if (real == NULL) real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  if (!cut_here(fd)) return real(fd, buf, count);
+  long left = atol(getenv("CUT")) - taken;
+  if (left <= 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  ssize_t r = real(fd, buf, count < (size_t)left ? count : (size_t)left);
+  if (r > 0) taken += r;
+  return r;
+}
+
+ssize_t writev(int fd, const struct iovec* iov, int iovcnt) {
+  static ssize_t (*real)(int, const struct iovec*, int);
+  if (real == NULL) real = (ssize_t(*)(int, const struct iovec*, int))dlsym(RTLD_NEXT, "writev");
+  if (!cut_here(fd)) return real(fd, iov, iovcnt);
+  ssize_t done = 0;
+  for (int i = 0; i < iovcnt; ++i) {
+    ssize_t r = write(fd, iov[i].iov_base, iov[i].iov_len);
+    if (r < 0) return done > 0 ? done : -1;
+    done += r;
+    if ((size_t)r != iov[i].iov_len) break;
+  }
+  return done;
+}
+EOF
+  "$cc" -shared -fPIC -o "$root/cut.so" "$work/cut.c" -ldl || fail "the library that cuts writes did not build"
+  ok PREFIX="$prefix" install
+  cp "$(record "$prefix")" "$work/record.before"
+  size=$(wc -c <"$work/record.before")
+  for cut in 0 1 64 $((size / 2)) $((size - 1)); do
+    ! env LD_PRELOAD="$root/cut.so" CUT=$cut make -s -C "$src" BUILD="$build" PREFIX="$prefix" install \
+      >"$work/log" 2>&1 || fail "an install whose record was cut after $cut bytes succeeded: $(cat "$work/log")"
+    logged "could not be written" "an install whose record was cut after $cut bytes did not say so"
+    cmp -s "$work/record.before" "$(record "$prefix")" ||
+      fail "an install whose record was cut after $cut bytes changed it: $(cat "$(record "$prefix")")"
+    [ -z "$(find "$prefix" -name '*.new' -o -name '*.jaratok-new')" ] ||
+      fail "an install whose record was cut after $cut bytes left $(find "$prefix" -name '*new')"
+  done
+  ok PREFIX="$prefix" uninstall
+  [ "$original" = "$(listing "$prefix")" ] || fail "after records cut short, uninstall left $(listing "$prefix")"
+  rm "$work/record.before" "$work/cut.c" "$root/cut.so"
+else
+  echo "skipped: no C compiler to build a library that cuts writes short, not Linux, or a blank in $root"
 fi
 
 # A lock whose holder was killed is no lock; installs at once into one
@@ -446,6 +567,14 @@ x" "$work/back\\slash" "$work/semi;colon"; do
   logged "PREFIX holds a" "the refusal gave no reason"
 done
 [ "$(cat "$work/nl")" = "a user's file" ] || fail "a refused install wrote over $work/nl"
+# uninstall uses no build folder, so it refuses none.
+ok PREFIX="$prefix" install
+for bad in "$work/semi;colon" "$work/back\\slash"; do
+  make -s -C "$src" BUILD="$bad" PREFIX="$prefix" uninstall >"$work/log" 2>&1 ||
+    fail "uninstall refused BUILD=$bad, which it does not use: $(cat "$work/log")"
+  ok PREFIX="$prefix" install
+done
+ok PREFIX="$prefix" uninstall
 [ -z "$(ls -d "$work"/back* "$work"/semi* 2>/dev/null)" ] || fail "a refused install wrote $(ls "$work")"
 # No make below ours sees a value: the make that cmake --build runs would
 # expand $(shell ...) in it. From the command line and from the environment.
@@ -459,6 +588,15 @@ PREFIX="\$(shell echo pwned >>'$inj')" DESTDIR="\$(shell echo pwned >>'$inj')" o
 CDPATH=.:/tmp mk run || fail "make run with CDPATH failed: $(cat "$work/log")"
 logged "alacsony kihasznaltsag" "make run with CDPATH did not count"
 (CDPATH=.:/tmp && export CDPATH && ok PREFIX="$prefix" install && ok PREFIX="$prefix" uninstall)
+# Also where CDPATH finds another folder named as BUILD, in sources whose
+# build folder is the one built above.
+mkdir -p "$work/cd" "$work/elsewhere/build"
+cp -R "$src/Makefile" "$src/cmake" "$src/examples" "$work/cd/"
+ln -s "$build" "$work/cd/build"
+CDPATH="$work/elsewhere" make -s -C "$work/cd" run >"$work/log" 2>&1 ||
+  fail "make run with CDPATH naming another build failed: $(cat "$work/log")"
+logged "alacsony kihasznaltsag" "make run with CDPATH naming another build did not count"
+rm -r "$work/cd" "$work/elsewhere"
 [ "$original" = "$(listing "$prefix")" ] || fail "with CDPATH, uninstall left $(listing "$prefix")"
 
 # Three installs at once on a fresh build folder build it once, and all
