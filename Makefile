@@ -30,6 +30,26 @@ MAKEFLAGS += --no-print-directory
 # Compilers and tests run at a time: one for each core unless told otherwise.
 JOBS ?= $(shell getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+
+# The numbers and the architecture a user gives reach recipes and the shell
+# as they are, so each is checked before any work: a number is digits, not
+# starting with 0; an architecture is lower-case letters, digits and
+# dashes. make expands nothing in them.
+# $(call without,text,characters): text with each of the characters removed.
+without = $(if $(2),$(call without,$(subst $(firstword $(2)),,$(1)),$(wordlist 2,99,$(2))),$(1))
+DIGITS = 0 1 2 3 4 5 6 7 8 9
+LETTERS = a b c d e f g h i j k l m n o p q r s t u v w x y z
+# $(call number,name): stops make unless variable name, if given, is a number.
+number = $(if $(filter-out undefined default file,$(origin $(1))),$(eval override $(1) := $$(value $(1)))$(if \
+  $(or $(call without,$($(1)),$(DIGITS)),$(word 2,$($(1))),$(filter 0%,$($(1))),$(if $($(1)),,empty)),$(error \
+  $(1) is "$($(1))": it takes a positive number; nothing done)))
+$(foreach name,JOBS FUZZ_SECONDS BENCH_RECORDS CXX_STANDARD,$(call number,$(name)))
+ifneq ($(origin ARCH),undefined)
+override ARCH := $(value ARCH)
+ifneq ($(call without,$(ARCH),$(LETTERS) $(DIGITS) -)$(filter -%,$(ARCH))$(if $(ARCH),,empty),)
+$(error ARCH is "$(ARCH)": it takes a Debian architecture such as i386 or arm64; nothing done)
+endif
+endif
 # A static Windows build with MinGW-w64, its tests run under wine.
 WINDOWS = -DCMAKE_BUILD_TYPE=Release "-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake"
 MINGW_CXX = x86_64-w64-mingw32-g++-posix

@@ -13,7 +13,10 @@
 #   before is not marked as make's, and make clean keeps it;
 # - a build folder whose name starts with a dash is a folder, not an
 #   option, to every target that takes one;
-# - make man-hu takes a TMPDIR whose path holds a blank.
+# - make man-hu takes a TMPDIR whose path holds a blank;
+# - a number (JOBS, FUZZ_SECONDS, BENCH_RECORDS, CXX_STANDARD) that is not
+#   one, or an ARCH that is no plain name, is refused before any work, and
+#   nothing in it runs.
 set -eu
 src=$1
 root=$(mktemp -d)
@@ -174,6 +177,50 @@ for target in build run install package clean; do
   [ "$target" != run ] || grep -qx counted "$root/log" || fail "make run BUILD=-x ran no -x/jaratok: $(cat "$root/log")"
 done
 [ -d "$root/suites/-x" ] || fail "make clean BUILD=-x removed the folder"
+# Values make would put into a command line as they are: each is refused,
+# naming itself, before any work, from the command line and from the
+# environment; nothing in one runs.
+mkdir "$root/values"
+cp "$src/Makefile" "$root/values/"
+inj=$root/values/INJ
+while IFS='|' read -r target name value; do
+  value=$(printf '%s' "$value" | sed "s|INJ|$inj|g")
+  for from in line environment; do
+    status=0
+    if [ $from = line ]; then
+      out=$(PATH=$stubs:$PATH "$make" -s -C "$root/values" "$name=$value" "$target" 2>&1) || status=$?
+    else
+      out=$(env "$name=$value" PATH="$stubs:$PATH" "$make" -s -C "$root/values" "$target" 2>&1) || status=$?
+    fi
+    [ "$status" -ne 0 ] || fail "make $target with $name=\"$value\" from the $from succeeded: $out"
+    case $out in
+      *"$name is \"$value\": it takes "*"; nothing done"*) ;;
+      *) fail "make $target with $name=\"$value\" from the $from says: $out" ;;
+    esac
+    [ ! -e "$inj" ] || fail "make $target ran a command in $name=\"$value\" from the $from"
+    [ -z "$(find "$root/values" -mindepth 1 -name 'build*')" ] ||
+      fail "make $target with $name=\"$value\" from the $from made $(ls "$root/values")"
+  done
+done <<'CASES'
+build|JOBS|1; touch INJ;
+build|JOBS|$(shell touch INJ)
+build|JOBS|0
+build|JOBS|2 3
+build|JOBS|
+test|JOBS|-1
+fuzz|FUZZ_SECONDS|60; touch INJ
+bench|BENCH_RECORDS|10 `touch INJ`
+test-cross|CXX_STANDARD|17 -DX=1
+test-cross|ARCH|i386 ; touch INJ ;
+test-cross|ARCH|$(shell touch INJ)
+test-cross|ARCH|-x
+test-cross|ARCH|
+CASES
+for good in "build JOBS=3" "test-cross ARCH=i386"; do
+  # shellcheck disable=SC2086
+  "$make" -n -C "$root/values" $good >"$root/log" 2>&1 || fail "make -n $good failed: $(cat "$root/log")"
+done
+
 # make man-hu with a TMPDIR whose path holds a blank: po4a, which takes no
 # such path, gets one without, and the page comes out as committed.
 if command -v po4a >/dev/null; then
