@@ -117,8 +117,10 @@ run: build
 # what installs put in a prefix lives in the prefix, in
 # share/jaratok/installed.txt, and uninstall removes that and nothing else.
 # $(call installer,action): runs it with the values, as data, in the
-# script's environment alone.
-installer = b=$$BUILD p=$$PREFIX d=$$DESTDIR o=$$OVERWRITE; $(NOVARS) \
+# script's environment alone. Under umask 022, as install -d and dpkg give
+# modes: folders and the program 0755, every other file 0644, whatever the
+# caller's umask.
+installer = b=$$BUILD p=$$PREFIX d=$$DESTDIR o=$$OVERWRITE; $(NOVARS) umask 022; \
   $(call status_of,JARATOK_ACTION=$(1) JARATOK_BUILD="$$b" JARATOK_PREFIX="$$p" \
   JARATOK_DESTDIR="$$d" JARATOK_OVERWRITE="$$o" JARATOK_PID=$$$$ cmake -P packaging/install.cmake)
 install: build

@@ -17,12 +17,23 @@
 # The record. Each prefix keeps the record of what installs put there in
 # share/jaratok/installed.txt under it, with paths relative to the prefix,
 # so that every build folder installing there shares it, and a staged tree
-# copied into place can still be uninstalled. One line an entry:
+# copied into place can still be uninstalled. One line an entry, between a
+# first line that names the record's form and a last that counts them, so
+# that a record cut short at any byte is known for it:
+#   V 2
 #   F <sha256> <path>   a content an install put at path; a path may have
 #                       several while an install replaces it
-#   D <path>            a folder an install made
-# A path counts as an install's own only while its content has a checksum
-# listed for it: a file of the user's never does.
+#   D <path>            a folder an install made; .. for one above the
+#                       prefix, . for the prefix itself
+#   E <entries>
+# A record of the first form, written before, has the entries alone. A
+# line of no such form, a path that is absolute or climbs out of the prefix
+# (other than a D line's leading ..), or a record cut short stops install
+# and uninstall before anything is done. A path counts as an install's own
+# only while a regular file is there whose content has a checksum listed
+# for it: a file of the user's never does, nor a link, whatever it points
+# to. A folder, FIFO, socket or device where a file goes install refuses,
+# OVERWRITE or not, and uninstall keeps; none is ever read.
 #
 # install stages the build's files under the build folder, then, holding
 # the record's lock: refuses to write anything if a file it would write
@@ -31,13 +42,17 @@
 # under a temporary name beside it (<path>.jaratok-new) and renames it into
 # place; and drops the checksums it has replaced. An install stopped at any
 # point leaves each path with a content the record names, or the user's.
+# <path>.jaratok-new is the installer's own working name, as .dpkg-new is
+# dpkg's: install and uninstall remove a file or link there whatever it
+# holds, and refuse to go on past anything else.
 #
 # uninstall removes each listed file whose content has a listed checksum,
 # and a temporary file left by a stopped install, then, once every file is
 # gone, the record and each listed folder left empty. A file that has
 # changed since, or cannot be removed, it names and keeps listed, and fails.
 # A folder that holds other files now it names and forgets, as dpkg does:
-# that is no failure.
+# that is no failure; one it cannot remove for another reason it names
+# with the reason, and fails.
 #
 # The record is replaced whole: written beside it and renamed into place,
 # so that it is never half written, and a write that fails (a full disk)
@@ -45,7 +60,7 @@
 #
 # Runs into one prefix take turns, holding a lock on share/jaratok/
 # installed.lock, which the system releases when the holder ends, however
-# it ends. uninstall removes the lock file with the record: a run that was
+# it ends; a run that has to wait says so once. uninstall removes the lock file with the record: a run that was
 # waiting on the removed file sees that the token beside it
 # (installed.token) is no longer the one it read, and takes the lock again.
 cmake_minimum_required(VERSION 3.19)
@@ -88,11 +103,76 @@ function(takes name value)
   set(refused TRUE PARENT_SCOPE)
 endfunction()
 
-# The record's lines, with nothing in them but entries.
+# Whether path is one a record may hold: relative, with no empty, . or ..
+# component; a folder's may also be . (the prefix) or .. components alone
+# (a folder above it), as CMake writes them, with or without a last /.
+function(valid_path type path out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(type STREQUAL "D" AND (path STREQUAL "." OR path MATCHES "^(\\.\\./)*\\.\\./?$"))
+    set(${out} TRUE PARENT_SCOPE)
+  elseif(NOT path STREQUAL "" AND NOT path MATCHES "^/|//|/$|(^|/)\\.\\.?(/|$)")
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The record's entries, in out, each line checked first: where one is
+# damaged, or the record is cut short, it says which and sets damaged.
 function(read_record out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT EXISTS "${record}")
+    return()
+  endif()
+  file(STRINGS "${record}" all)
   set(lines "")
-  if(EXISTS "${record}")
-    file(STRINGS "${record}" lines)
+  set(number 0)
+  set(form 1)
+  set(ended FALSE)
+  foreach(line IN LISTS all)
+    math(EXPR number "${number} + 1")
+    set(bad "")
+    string(LENGTH "${line}" length)
+    if(ended)
+      set(bad "it follows the last line")
+    elseif(number EQUAL 1 AND line STREQUAL "V 2")
+      set(form 2)
+      continue()
+    elseif(form EQUAL 2 AND line MATCHES "^E ([0-9]+)$")
+      list(LENGTH lines count)
+      if(NOT CMAKE_MATCH_1 EQUAL count)
+        set(bad "it counts ${CMAKE_MATCH_1} entries, and there are ${count}")
+      endif()
+      set(ended TRUE)
+    elseif(line MATCHES "^F " AND length GREATER 67)
+      string(SUBSTRING "${line}" 2 64 sum)
+      string(SUBSTRING "${line}" 66 1 blank)
+      string(SUBSTRING "${line}" 67 -1 path)
+      valid_path(F "${path}" ok)
+      if(NOT sum MATCHES "^[0-9a-f]+$" OR NOT blank STREQUAL " ")
+        set(bad "it is no entry")
+      elseif(NOT ok)
+        set(bad "its path is absolute or leaves the prefix")
+      endif()
+    elseif(line MATCHES "^D (.*)$")
+      valid_path(D "${CMAKE_MATCH_1}" ok)
+      if(NOT ok)
+        set(bad "its path is absolute or leaves the prefix")
+      endif()
+    else()
+      set(bad "it is no entry")
+    endif()
+    if(NOT bad STREQUAL "")
+      say("${action}: ${record} is damaged at line ${number}, \"${line}\": ${bad}; nothing done")
+      set(damaged TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT ended)
+      list(APPEND lines "${line}")
+    endif()
+  endforeach()
+  if(form EQUAL 2 AND NOT ended)
+    say("${action}: ${record} is cut short: no last line counts its entries; nothing done")
+    set(damaged TRUE PARENT_SCOPE)
+    return()
   endif()
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
@@ -105,10 +185,12 @@ function(write_record lines)
     return()
   endif()
   list(REMOVE_DUPLICATES lines)
+  list(LENGTH lines count)
   string(REPLACE ";" "\n" text "${lines}")
-  file(WRITE "${record}.new" "${text}\n")
+  set(text "V 2\n${text}\nE ${count}\n")
+  file(WRITE "${record}.new" "${text}")
   file(SIZE "${record}.new" size)
-  string(LENGTH "${text}\n" expected)
+  string(LENGTH "${text}" expected)
   if(NOT size EQUAL expected)
     file(REMOVE "${record}.new")
     say("${action}: ${record} could not be written; it is as it was")
@@ -129,20 +211,53 @@ function(sums_of lines path out)
   set(${out} "${sums}" PARENT_SCOPE)
 endfunction()
 
+# What is at target, never followed nor read: "" for nothing, "file" for a
+# regular file, "link", "folder", or "special" for a FIFO, a socket or a
+# device.
+function(kind_of target out)
+  if(IS_SYMLINK "${target}")
+    set(kind link)
+  elseif(IS_DIRECTORY "${target}")
+    set(kind folder)
+  elseif(NOT EXISTS "${target}")
+    set(kind "")
+  else()
+    execute_process(COMMAND test -f "${target}" RESULT_VARIABLE status)
+    if(status EQUAL 0)
+      set(kind file)
+    else()
+      set(kind special)
+    endif()
+  endif()
+  set(${out} "${kind}" PARENT_SCOPE)
+endfunction()
+
+# What a kind that no install replaces is, for a message.
+function(describe kind out)
+  if(kind STREQUAL "folder")
+    set(${out} "a folder" PARENT_SCOPE)
+  else()
+    set(${out} "a FIFO, socket or device" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Whether the file at path (relative to the root) is an install's own:
-# "yes"; "changed" if it was one but its content has no listed checksum;
-# "no" if no install put it there; "" if nothing is there.
+# "yes"; "changed" if it was one but is now a link, or a content with no
+# listed checksum; "no" if no install put it there; "folder" or "special"
+# for what no install replaces; "" if nothing is there. Only a regular
+# file is read.
 function(owner lines path out)
   set(target "${root}/${path}")
-  if(NOT EXISTS "${target}" AND NOT IS_SYMLINK "${target}")
-    set(${out} "" PARENT_SCOPE)
+  kind_of("${target}" kind)
+  if(NOT kind STREQUAL "file" AND NOT kind STREQUAL "link")
+    set(${out} "${kind}" PARENT_SCOPE)
     return()
   endif()
   sums_of("${lines}" "${path}" sums)
   set(result no)
   if(NOT sums STREQUAL "")
     set(result changed)
-    if(NOT IS_SYMLINK "${target}" AND NOT IS_DIRECTORY "${target}")
+    if(kind STREQUAL "file")
       file(SHA256 "${target}" sum)
       if(sum IN_LIST sums)
         set(result yes)
@@ -175,12 +290,20 @@ endfunction()
 # on the file now at the lock's path only if the token it read before
 # waiting is still there after.
 function(lock)
+  set(said FALSE)
   while(TRUE)
     set(before "")
     if(EXISTS "${tokenfile}")
       file(READ "${tokenfile}" before)
     endif()
-    file(LOCK "${lockfile}" GUARD PROCESS)
+    file(LOCK "${lockfile}" GUARD PROCESS TIMEOUT 0 RESULT_VARIABLE got)
+    if(NOT got STREQUAL "0")
+      if(got MATCHES "Timeout" AND NOT said)
+        say("${action}: waiting for another install or uninstall in ${root}")
+        set(said TRUE)
+      endif()
+      file(LOCK "${lockfile}" GUARD PROCESS)
+    endif()
     set(after "")
     if(EXISTS "${tokenfile}")
       file(READ "${tokenfile}" after)
@@ -217,6 +340,29 @@ function(forget_lock)
     get_filename_component(folder "${root}/${dir}" ABSOLUTE)
     execute_process(COMMAND rmdir -- "${folder}" OUTPUT_QUIET ERROR_QUIET)
   endforeach()
+endfunction()
+
+# Removes folder if it is empty. One that holds other files now it names
+# and keeps, which is no failure; one it cannot remove for another reason
+# it names with the reason, and sets failed.
+function(remove_folder folder)
+  if(NOT IS_DIRECTORY "${folder}")
+    return()
+  endif()
+  execute_process(COMMAND rmdir -- "${folder}" RESULT_VARIABLE status OUTPUT_QUIET
+                  ERROR_VARIABLE reason ERROR_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ls -A -- "${folder}" OUTPUT_VARIABLE inside ERROR_QUIET)
+  if(status EQUAL 0)
+    message(STATUS "Removed: ${folder}/")
+  elseif(NOT inside STREQUAL "")
+    say("uninstall: kept ${folder}/: other files are in it")
+  else()
+    if(reason STREQUAL "")
+      set(reason "rmdir: ${status}")
+    endif()
+    say("uninstall: kept ${folder}/: ${reason}")
+    set(failed TRUE PARENT_SCOPE)
+  endif()
 endfunction()
 
 set(refused FALSE)
@@ -277,10 +423,18 @@ if(action STREQUAL "install")
     file(REMOVE_RECURSE "${stage}")
     fail()
   endif()
+  set(damaged FALSE)
   read_record(lines)
+  if(damaged)
+    file(REMOVE_RECURSE "${stage}")
+    fail()
+  endif()
 
-  # Nothing is written while a file it would write is not an install's own.
+  # Nothing is written while a file it would write is not an install's own,
+  # nor ever where a folder or a special file is in the way, at a path or
+  # at its working name.
   set(refused FALSE)
+  set(blocked FALSE)
   foreach(path IN LISTS files)
     owner("${lines}" "${path}" own)
     if(own STREQUAL "no")
@@ -289,8 +443,24 @@ if(action STREQUAL "install")
     elseif(own STREQUAL "changed")
       say("install: ${root}/${path} has changed since an install wrote it")
       set(refused TRUE)
+    elseif(own STREQUAL "folder" OR own STREQUAL "special")
+      describe(${own} what)
+      say("install: ${root}/${path} is ${what}, where a file goes; no install replaces it")
+      set(blocked TRUE)
+    endif()
+    kind_of("${root}/${path}.jaratok-new" kind)
+    if(kind STREQUAL "folder" OR kind STREQUAL "special")
+      describe(${kind} what)
+      say("install: ${root}/${path}.jaratok-new is ${what}, where the install writes its file first; no install replaces it")
+      set(blocked TRUE)
     endif()
   endforeach()
+  if(blocked)
+    say("install: nothing written; move them out of the way first")
+    file(REMOVE_RECURSE "${stage}")
+    forget_lock(${record_folders})
+    fail()
+  endif()
   if(refused AND NOT overwrite STREQUAL "yes")
     say("install: nothing written; make install OVERWRITE=yes replaces them, and make uninstall then removes them")
     file(REMOVE_RECURSE "${stage}")
@@ -323,9 +493,12 @@ if(action STREQUAL "install")
   endif()
 
   # Each file whole: under a temporary name beside it, then renamed over it.
+  # Whatever a stopped run left under that name goes first: a link there is
+  # removed, never written through.
   foreach(path IN LISTS files)
     set(target "${root}/${path}")
     message(STATUS "Installing: ${target}")
+    file(REMOVE "${target}.jaratok-new")
     configure_file("${stage}/p/${path}" "${target}.jaratok-new" COPYONLY)
     file(RENAME "${target}.jaratok-new" "${target}")
   endforeach()
@@ -355,10 +528,18 @@ elseif(action STREQUAL "uninstall")
   if(NOT locked)
     fail()
   endif()
+  set(damaged FALSE)
   read_record(lines)
+  if(damaged)
+    fail()
+  endif()
   if(lines STREQUAL "")
-    say("uninstall: nothing installed in ${root}: ${record} is missing")
-    forget_lock()
+    if(EXISTS "${record}")
+      say("uninstall: nothing installed in ${root}: ${record} is empty")
+    else()
+      say("uninstall: nothing installed in ${root}: ${record} is missing")
+      forget_lock()
+    endif()
     fail()
   endif()
 
@@ -376,25 +557,39 @@ elseif(action STREQUAL "uninstall")
   set(kept "")
   foreach(path IN LISTS paths)
     set(target "${root}/${path}")
-    # What a stopped install left under its temporary name.
-    sums_of("${lines}" "${path}" sums)
-    if(EXISTS "${target}.jaratok-new" AND NOT IS_SYMLINK "${target}.jaratok-new"
-       AND NOT IS_DIRECTORY "${target}.jaratok-new")
-      file(SHA256 "${target}.jaratok-new" sum)
-      if(sum IN_LIST sums)
-        file(REMOVE "${target}.jaratok-new")
+    # What a stopped install left under its working name goes, whatever it
+    # holds; a folder or a special file there no install made.
+    set(left FALSE)
+    kind_of("${target}.jaratok-new" kind)
+    if(kind STREQUAL "file" OR kind STREQUAL "link")
+      file(REMOVE "${target}.jaratok-new")
+      kind_of("${target}.jaratok-new" kind)
+      if(NOT kind STREQUAL "")
+        say("uninstall: kept ${target}.jaratok-new: it cannot be removed")
+        set(left TRUE)
       endif()
+    elseif(NOT kind STREQUAL "")
+      describe(${kind} what)
+      say("uninstall: kept ${target}.jaratok-new: it is ${what}, which no install leaves")
+      set(left TRUE)
     endif()
     owner("${lines}" "${path}" own)
-    if(own STREQUAL "")
+    if(own STREQUAL "" AND NOT left)
       continue()
+    elseif(own STREQUAL "")
     elseif(own STREQUAL "yes")
       execute_process(COMMAND "${CMAKE_COMMAND}" -E rm -f -- "${target}" RESULT_VARIABLE status)
-      if(NOT EXISTS "${target}")
+      if(NOT EXISTS "${target}" AND NOT IS_SYMLINK "${target}" AND NOT left)
         message(STATUS "Removed: ${target}")
         continue()
+      elseif(NOT EXISTS "${target}" AND NOT IS_SYMLINK "${target}")
+        message(STATUS "Removed: ${target}")
+      else()
+        say("uninstall: kept ${target}: it cannot be removed")
       endif()
-      say("uninstall: kept ${target}: it cannot be removed")
+    elseif(own STREQUAL "folder" OR own STREQUAL "special")
+      describe(${own} what)
+      say("uninstall: kept ${target}: it is ${what} now, not the file an install wrote")
     else()
       say("uninstall: kept ${target}: it has changed since an install wrote it")
     endif()
@@ -415,9 +610,9 @@ elseif(action STREQUAL "uninstall")
     fail()
   endif()
 
-  # Every file is gone: the record, then the folders, deepest first.
-  file(REMOVE "${record}")
-  forget_lock()
+  # Every file is gone: the folders, deepest first, but for those on the
+  # record's way; then the record, so that a run stopped before it, or one
+  # that keeps a folder, can be run again; then the record's folders.
   set(ordered "")
   foreach(dir IN LISTS folders)
     get_filename_component(absolute "${root}/${dir}" ABSOLUTE)
@@ -428,19 +623,30 @@ elseif(action STREQUAL "uninstall")
   endforeach()
   list(REMOVE_DUPLICATES ordered)
   list(SORT ordered ORDER DESCENDING)
+  get_filename_component(way "${root}/${home}" ABSOLUTE)
+  set(later "")
   foreach(entry IN LISTS ordered)
     string(REGEX REPLACE "^[0-9]+ " "" dir "${entry}")
     get_filename_component(folder "${root}/${dir}" ABSOLUTE)
-    if(NOT IS_DIRECTORY "${folder}")
-      continue()
-    endif()
-    execute_process(COMMAND rmdir -- "${folder}" RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-    if(status EQUAL 0)
-      message(STATUS "Removed: ${folder}/")
+    string(FIND "${way}/" "${folder}/" at)
+    if(at EQUAL 0 OR folder STREQUAL "/")
+      list(APPEND later "${folder}")
     else()
-      say("uninstall: kept ${folder}/: other files are in it")
+      remove_folder("${folder}")
     endif()
   endforeach()
+  if(failed)
+    say("uninstall: the folders kept stay listed in ${record}")
+    fail()
+  endif()
+  file(REMOVE "${record}")
+  forget_lock()
+  foreach(folder IN LISTS later)
+    remove_folder("${folder}")
+  endforeach()
+  if(failed)
+    fail()
+  endif()
 else()
   say("usage: JARATOK_ACTION=install|uninstall cmake -P ${CMAKE_CURRENT_LIST_FILE} 3>status")
   fail()
