@@ -47,20 +47,25 @@
 # holds, and refuse to go on past anything else.
 #
 # uninstall removes each listed file whose content has a listed checksum,
-# and a temporary file left by a stopped install, then, once every file is
-# gone, the record and each listed folder left empty. A file that has
-# changed since, or cannot be removed, it names and keeps listed, and fails.
+# and what a stopped install left under a working name, then, once every
+# file is gone, each listed folder left empty, then the record, and last
+# the listed folders the record was in. A file that has changed since, or
+# cannot be removed, it names and keeps listed, and fails.
 # A folder that holds other files now it names and forgets, as dpkg does:
 # that is no failure; one it cannot remove for another reason it names
-# with the reason, and fails.
+# with the reason, and fails, keeping the record. An uninstall that finds
+# no record removes the lock's files a stopped install left, and the
+# installs' own folder, share/jaratok, if that leaves it empty.
 #
-# The record is replaced whole: written beside it and renamed into place,
-# so that it is never half written, and a write that fails (a full disk)
-# stops the run with the record as it was.
+# The record is replaced whole: written beside it (installed.txt.new) and
+# renamed into place, so that it is never half written, and a write that
+# fails (a full disk), or is cut short, stops the run with the record as it
+# was. Modes come from the caller's umask, which make sets to 022.
 #
 # Runs into one prefix take turns, holding a lock on share/jaratok/
 # installed.lock, which the system releases when the holder ends, however
-# it ends; a run that has to wait says so once. uninstall removes the lock file with the record: a run that was
+# it ends; a run that has to wait says so once. A link, folder or special
+# file where the lock's files go stops the run: none is followed or opened. uninstall removes the lock file with the record: a run that was
 # waiting on the removed file sees that the token beside it
 # (installed.token) is no longer the one it read, and takes the lock again.
 cmake_minimum_required(VERSION 3.19)
@@ -119,7 +124,13 @@ endfunction()
 # damaged, or the record is cut short, it says which and sets damaged.
 function(read_record out)
   set(${out} "" PARENT_SCOPE)
-  if(NOT EXISTS "${record}")
+  kind_of("${record}" kind)
+  if(kind STREQUAL "")
+    return()
+  elseif(NOT kind STREQUAL "file")
+    describe(${kind} what)
+    say("${action}: ${record} is ${what}, not the record; nothing done")
+    set(damaged TRUE PARENT_SCOPE)
     return()
   endif()
   file(STRINGS "${record}" all)
@@ -169,8 +180,17 @@ function(read_record out)
       list(APPEND lines "${line}")
     endif()
   endforeach()
-  if(form EQUAL 2 AND NOT ended)
-    say("${action}: ${record} is cut short: no last line counts its entries; nothing done")
+  set(whole TRUE)
+  if(form EQUAL 2)
+    file(SIZE "${record}" size)
+    math(EXPR last "${size} - 1")
+    file(READ "${record}" end OFFSET ${last} LIMIT 1 HEX)
+    if(NOT end STREQUAL "0a")
+      set(whole FALSE)
+    endif()
+  endif()
+  if(form EQUAL 2 AND (NOT ended OR NOT whole))
+    say("${action}: ${record} is cut short: it does not end with the whole line that counts its entries; nothing done")
     set(damaged TRUE PARENT_SCOPE)
     return()
   endif()
@@ -182,6 +202,17 @@ endfunction()
 function(write_record lines)
   if(lines STREQUAL "")
     file(REMOVE "${record}")
+    return()
+  endif()
+  # What a stopped run left there goes; a link is removed, never written
+  # through.
+  kind_of("${record}.new" kind)
+  if(kind STREQUAL "file" OR kind STREQUAL "link")
+    file(REMOVE "${record}.new")
+  elseif(NOT kind STREQUAL "")
+    describe(${kind} what)
+    say("${action}: ${record}.new is ${what}, where the record is written first; the record is as it was")
+    set(write_failed TRUE PARENT_SCOPE)
     return()
   endif()
   list(REMOVE_DUPLICATES lines)
@@ -236,6 +267,8 @@ endfunction()
 function(describe kind out)
   if(kind STREQUAL "folder")
     set(${out} "a folder" PARENT_SCOPE)
+  elseif(kind STREQUAL "link")
+    set(${out} "a link" PARENT_SCOPE)
   else()
     set(${out} "a FIFO, socket or device" PARENT_SCOPE)
   endif()
@@ -290,6 +323,17 @@ endfunction()
 # on the file now at the lock's path only if the token it read before
 # waiting is still there after.
 function(lock)
+  # Neither is followed nor waited on: a link could lead the lock's writes
+  # to a user's file, and a FIFO would never open.
+  foreach(file IN ITEMS "${lockfile}" "${tokenfile}")
+    kind_of("${file}" kind)
+    if(NOT kind STREQUAL "" AND NOT kind STREQUAL "file")
+      describe(${kind} what)
+      say("${action}: ${file} is ${what}, where the installs keep their lock; nothing done")
+      set(locked FALSE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
   set(said FALSE)
   while(TRUE)
     set(before "")
@@ -522,6 +566,16 @@ if(action STREQUAL "install")
 elseif(action STREQUAL "uninstall")
   if(NOT EXISTS "${record}")
     say("uninstall: nothing installed in ${root}: ${record} is missing")
+    # The lock's files a run stopped before its record left, and the
+    # installs' own folder they are in, go.
+    kind_of("${lockfile}" lock_kind)
+    kind_of("${tokenfile}" token_kind)
+    if(lock_kind STREQUAL "file" OR token_kind STREQUAL "file")
+      lock()
+      if(locked)
+        forget_lock("${home}")
+      endif()
+    endif()
     fail()
   endif()
   lock()
@@ -531,6 +585,15 @@ elseif(action STREQUAL "uninstall")
   set(damaged FALSE)
   read_record(lines)
   if(damaged)
+    fail()
+  endif()
+  # The record's working name goes first, as it would at an install.
+  kind_of("${record}.new" kind)
+  if(kind STREQUAL "file" OR kind STREQUAL "link")
+    file(REMOVE "${record}.new")
+  elseif(NOT kind STREQUAL "")
+    describe(${kind} what)
+    say("uninstall: ${record}.new is ${what}, where the record is written first; nothing done")
     fail()
   endif()
   if(lines STREQUAL "")
