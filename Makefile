@@ -310,12 +310,29 @@ coverage:
 # - make clean BUILD=folder: what the build wrote there, CMake's own clean
 #   target, then CMake's cache files and the Makefile's working files; only
 #   in a build folder of these sources.
+# $(call rmtree,folder): removes the folder and what is in it on its file
+# system, never through a mount point in it, and the folder's mark last, so
+# that a clean stopped part way is run again; fails where anything is left.
+rmtree = find "$(1)" -xdev -depth ! -type d ! -path "$(1)/.made-by-make" -exec rm -f {} + && \
+  find "$(1)" -xdev -depth -type d ! -path "$(1)" -exec rmdir {} + && rm -f "$(1)/.made-by-make" && rmdir "$(1)"
+# $(call mounted,folder): whether a file system is mounted in the folder,
+# a bind mount of its own file system too, which neither find -xdev nor
+# rm --one-file-system sees: from the mount table, where a blank is \040,
+# or from df -P where there is none.
+mounted = { abs=$$(cd -- "$(1)" && pwd -P) && \
+  { if [ -r /proc/self/mountinfo ]; then awk '{ print $$5 }' /proc/self/mountinfo; \
+    else df -P | awk 'NR > 1 { print $$NF }'; fi; } | \
+  MOUNTED_IN=$$(printf '%s' "$$abs" | sed 's/ /\\040/g') awk 'index($$0 "/", ENVIRON["MOUNTED_IN"] "/") == 1' | \
+  grep -q .; }
 OWN_BUILDS = build build-test build-sanitize build-libcxx build-windows build-windows-package \
   build-fuzz build-bench build-lint build-lint-gcc build-coverage build-buildflags
 clean:
 ifeq ($(BUILD_GIVEN),)
 	@for d in $(OWN_BUILDS) build-cross-*; do \
-	  if [ -f "$$d/.made-by-make" ]; then echo "rm -rf $$d" && rm -rf -- "$$d" || exit 1; \
+	  if [ -f "$$d/.made-by-make" ] && $(call mounted,$$d); then \
+	    echo "not removed: a file system is mounted in $$d; unmount it first" >&2; exit 1; \
+	  elif [ -f "$$d/.made-by-make" ]; then echo "rm -rf $$d" && { $(call rmtree,$$d); } || \
+	    { echo "not removed whole: $$d holds what it cannot remove; its mark stays" >&2; exit 1; }; \
 	  elif [ -e "$$d" ]; then echo "not removed: $$d was not made by make; remove it yourself" >&2; fi; \
 	done
 else

@@ -35,7 +35,11 @@
 #   changes nothing, also where it finds another folder of BUILD's name;
 # - make clean removes the checkout's own build folders only where make
 #   made them, and in a build folder a user names only what the build wrote
-#   there: never the user's files, a home folder's included;
+#   there: never the user's files, a home folder's included, nor what is
+#   mounted in a build folder;
+# - a build folder CMake would write over is refused before anything is
+#   written: a user's folder with files, a file, an empty name, a name with
+#   a list separator or a pattern;
 # - no run leaves a file in the temporary folder.
 set -eu
 src=$1
@@ -589,9 +593,11 @@ CDPATH=.:/tmp mk run || fail "make run with CDPATH failed: $(cat "$work/log")"
 logged "alacsony kihasznaltsag" "make run with CDPATH did not count"
 (CDPATH=.:/tmp && export CDPATH && ok PREFIX="$prefix" install && ok PREFIX="$prefix" uninstall)
 # Also where CDPATH finds another folder named as BUILD, in sources whose
-# build folder is the one built above.
+# build folder is the one built above: a copy of the Makefile, whose cmake
+# folder is the sources'.
 mkdir -p "$work/cd" "$work/elsewhere/build"
-cp -R "$src/Makefile" "$src/cmake" "$src/examples" "$work/cd/"
+cp -R "$src/Makefile" "$src/examples" "$work/cd/"
+ln -s "$src/cmake" "$work/cd/cmake"
 ln -s "$build" "$work/cd/build"
 CDPATH="$work/elsewhere" make -s -C "$work/cd" run >"$work/log" 2>&1 ||
   fail "make run with CDPATH naming another build failed: $(cat "$work/log")"
@@ -599,15 +605,38 @@ logged "alacsony kihasznaltsag" "make run with CDPATH naming another build did n
 rm -r "$work/cd" "$work/elsewhere"
 [ "$original" = "$(listing "$prefix")" ] || fail "with CDPATH, uninstall left $(listing "$prefix")"
 
+# A build folder CMake would write over is refused before anything is
+# written: a folder of the user's that holds files and is no build folder,
+# a file, and a name holding a character CMake reads as a list separator or
+# a pattern, which could turn a file of the user's into a folder.
+home=$work/home
+mkdir -p "$home/docs"
+echo "a letter" >"$home/docs/letter.txt"
+echo "all:" >"$home/Makefile"
+# What is in the work folder, but for the log the runs write.
+work_listing() { listing "$work" | grep -v ' \./log$'; }
+before=$(work_listing)
+for target in build run install; do
+  ! make -s -C "$src" BUILD="$home" PREFIX="$work/nowhere" $target >"$work/log" 2>&1 ||
+    fail "make $target in a folder of the user's succeeded: $(cat "$work/log")"
+  logged "$home holds files and is no build folder" "make $target did not say why it refused the user's folder"
+  ! make -s -C "$src" BUILD="$work/nl" $target >"$work/log" 2>&1 || fail "make $target BUILD=<a file> succeeded"
+  logged "$work/nl is a file, not a folder" "make $target did not say why it refused a file"
+  for bad in "$work/nl;2" "$work/b[x]" "$work/bb?" "$work/star*"; do
+    ! make -s -C "$src" BUILD="$bad" PREFIX="$work/nowhere" $target >"$work/log" 2>&1 ||
+      fail "make $target BUILD=$bad succeeded: $(cat "$work/log")"
+    logged "BUILD is \"$bad\", which holds" "make $target BUILD=$bad did not say why it refused it"
+  done
+  [ "$before" = "$(work_listing)" ] || fail "a refused make $target wrote: $(work_listing)"
+done
+rm -r "$home"
+
 # Three installs at once on a fresh build folder build it once, and all
-# succeed. The folder is a home folder the user builds in: make clean then
-# removes what the build wrote there, and nothing of the user's. Its name
-# holds $(shell ...), which a make below ours would run there.
+# succeed. Its name holds $(shell ...), which a make below ours would run
+# there. The user then keeps files there: make clean removes what the build
+# wrote, and nothing of the user's.
 # shellcheck disable=SC2016
 home=$work/'home$(shell touch INJ)'
-mkdir -p "$home/Documents"
-echo "a letter" >"$home/Documents/letter.txt"
-echo "notes" >"$home/notes.txt"
 pids=
 for i in 1 2 3; do
   make -s -C "$src" BUILD="$home" PREFIX="$work/f$i" install >"$work/log.f$i" 2>&1 &
@@ -619,9 +648,12 @@ done
 for i in 1 2 3; do
   test -x "$work/f$i/bin/jaratok" || fail "install $i wrote nothing"
 done
-test -x "$home/jaratok" || fail "the build wrote no program into the home folder"
-[ ! -e "$home/.made-by-make" ] || fail "make marked the home folder, which was there, as its own"
+test -x "$home/jaratok" || fail "the build wrote no program into the fresh folder"
 [ -z "$(find "$home" -name INJ)" ] || fail "a make below ran a command from BUILD: $(find "$home" -name INJ)"
+rm "$home/.made-by-make"
+mkdir -p "$home/Documents"
+echo "a letter" >"$home/Documents/letter.txt"
+echo "notes" >"$home/notes.txt"
 # Configured again by the user, it is built as they configured it.
 (cd "$home" && cmake -DCMAKE_BUILD_TYPE=release . >/dev/null) || fail "cmake could not configure the home folder"
 make -s -C "$src" BUILD="$home" build >"$work/log" 2>&1 || fail "make build in the home folder failed: $(cat "$work/log")"
@@ -653,6 +685,25 @@ logged "not removed: build was not made by make" "make clean did not say why it 
 [ -d "$work/sources/build-lint/.made-by-make" ] || fail "make clean took a folder named as its mark for the mark"
 [ ! -e "$work/sources/build-test" ] && [ ! -e "$work/sources/build-cross-i386" ] ||
   fail "make clean left the folders make made: $(ls "$work/sources")"
+# A file system mounted in a build folder make made, here a bind mount of
+# a folder of the user's on the same file system, which rm's and find's
+# checks of the device do not see: make clean removes nothing there, says
+# why, keeps the mark, and once it is unmounted removes the folder.
+if command -v unshare >/dev/null && unshare -m true 2>/dev/null; then
+  mkdir -p "$work/sources/build-test/mnt" "$work/mounted"
+  : >"$work/sources/build-test/.made-by-make"
+  echo "the user's" >"$work/mounted/keep"
+  # shellcheck disable=SC2016
+  ! unshare -m sh -c 'mount --bind "$1" "$2/build-test/mnt" && make -s -C "$2" clean' sh "$work/mounted" "$work/sources" \
+    >"$work/log" 2>&1 || fail "make clean with a file system mounted in a build folder succeeded"
+  logged "not removed: a file system is mounted in build-test" "make clean did not say why it kept build-test"
+  [ "$(cat "$work/mounted/keep")" = "the user's" ] || fail "make clean removed files through a mount point"
+  [ -f "$work/sources/build-test/.made-by-make" ] || fail "make clean took the mark of a folder it did not remove"
+  make -s -C "$work/sources" clean >"$work/log" 2>&1 || fail "make clean after the unmount failed: $(cat "$work/log")"
+  [ ! -e "$work/sources/build-test" ] || fail "make clean after the unmount left build-test"
+else
+  echo "skipped: no mount namespace to mount a folder in a build folder"
+fi
 # BUILD from the environment is not the one to clean.
 mkdir "$work/victim"
 touch "$work/victim/keep" "$work/victim/CMakeCache.txt"
@@ -673,8 +724,12 @@ echo "CMAKE_HOME_DIRECTORY:INTERNAL=$work/sources" >"$work/sources/CMakeCache.tx
 [ -e "$work/sources/Makefile" ] && [ -e "$work/sources/CMakeCache.txt" ] || fail "make clean BUILD=. cleaned the sources"
 make -s -C "$work/sources" 'BUILD=x" ] || touch injected; [ -d "x' clean >"$work/log" 2>&1 || true
 [ ! -e "$work/sources/injected" ] || fail "a command in BUILD ran"
-# A build folder whose name starts with a dash is a folder, not an option.
+# A build folder whose name starts with a dash is a folder, not an option;
+# an empty one is refused, not the sources.
 cp -R "$src/cmake" "$work/sources/"
+! make -s -C "$work/sources" BUILD= build >"$work/log" 2>&1 || fail "make BUILD= build succeeded: $(cat "$work/log")"
+logged "BUILD is empty" "make BUILD= build did not say why it refused"
+[ ! -e "$work/sources/.build.lock" ] && [ ! -e "$work/sources/CMakeFiles" ] || fail "make BUILD= build wrote into the sources"
 make -s -C "$work/sources" BUILD=-x build >"$work/log" 2>&1 || true
 [ -d "$work/sources/-x" ] || fail "make BUILD=-x build made no folder -x: $(cat "$work/log")"
 ! grep -q "invalid option" "$work/log" || fail "BUILD=-x was taken for an option: $(cat "$work/log")"
