@@ -36,7 +36,7 @@ FUZZ_SECONDS ?= 60
 # starting with 0; an architecture is lower-case letters, digits and
 # dashes. make expands nothing in them.
 # $(call without,text,characters): text with each of the characters removed.
-without = $(if $(2),$(call without,$(subst $(firstword $(2)),,$(1)),$(wordlist 2,99,$(2))),$(1))
+without = $(if $(2),$(call without,$(subst $(firstword $(2)),,$(1)),$(wordlist 2,$(words $(2)),$(2))),$(1))
 DIGITS = 0 1 2 3 4 5 6 7 8 9
 LETTERS = a b c d e f g h i j k l m n o p q r s t u v w x y z
 # $(call number,name): stops make unless variable name, if given, is a number.

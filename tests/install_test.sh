@@ -186,6 +186,20 @@ JARATOK_ACTION=install JARATOK_BUILD="$work/no such folder" JARATOK_PREFIX="$wor
 [ "$(cat "$work/log")" = "install: $work/no such folder is no build folder; run make build first" ] ||
   fail "an install from no build folder says: $(cat "$work/log")"
 [ ! -e "$work/unbuilt" ] || fail "an install from no build folder wrote $(listing "$work/unbuilt")"
+# An install whose build folder installs no file, only a folder, fails,
+# writes nothing, and leaves no stage.
+mkdir "$work/installs nothing"
+# shellcheck disable=SC2016
+echo 'file(MAKE_DIRECTORY "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/empty")' \
+  >"$work/installs nothing/cmake_install.cmake"
+JARATOK_ACTION=install JARATOK_BUILD="$work/installs nothing" JARATOK_PREFIX="$work/unbuilt" \
+  cmake -P "$src/packaging/install.cmake" >"$work/log" 2>&1 3>"$work/status"
+[ -s "$work/status" ] || fail "an install of no file reported no failure"
+logged "put no file in" "an install of no file did not say so"
+[ ! -e "$work/unbuilt" ] || fail "an install of no file wrote $(listing "$work/unbuilt")"
+[ -z "$(ls -A "$work/installs nothing/install-stage" 2>/dev/null)" ] ||
+  fail "an install of no file left its stage: $(ls -A "$work/installs nothing/install-stage")"
+rm -r "$work/installs nothing"
 # A failed install lists nothing it did not write.
 : >"$work/file"
 refused PREFIX="$work/file/prefix" install
