@@ -14,7 +14,11 @@
 # - the modes an install gives, under umask 000, 022 and 077;
 # - a run that waits for another says so, once;
 # - a folder uninstall cannot remove for another reason than the files in
-#   it is named with the reason, and the record is kept.
+#   it is named with the reason, and the record is kept;
+# - an uninstall that finds no record removes the lock's files a stopped
+#   install left, and their folder;
+# - README's recipe for an older install's list removes only what is as
+#   listed.
 # Where CI is set, every install path is tried; elsewhere two of them.
 set -eu
 src=$1
@@ -266,6 +270,18 @@ wait $waiting || fail "the uninstall that waited failed: $(cat "$log")"
 [ "$(grep -c "^uninstall: waiting for another install or uninstall in $p$" "$log")" -eq 1 ] ||
   fail "the uninstall that waited did not say so once: $(cat "$log")"
 [ ! -e "$p" ] || fail "the uninstall that waited left $(listing "$p")"
+
+# An install stopped after it took the lock and before its first record
+# leaves the lock's files: the next uninstall says nothing is installed,
+# and removes them and their folder, the installs' own.
+mkdir -p "$p/share/jaratok"
+: >"$p/share/jaratok/installed.lock"
+echo "1 2 token" >"$p/share/jaratok/installed.token"
+refused uninstall
+says "nothing installed in $p" "an uninstall with no record did not say nothing is installed"
+[ ! -e "$p/share/jaratok" ] && [ -d "$p/share" ] ||
+  fail "an uninstall with no record left the lock's files, or took more: $(listing "$p")"
+rm -r "$p"
 
 # A folder rmdir cannot remove, not for the files in it: here rmdir is not
 # on PATH. Each is named with the reason (a folder holding one of them,
