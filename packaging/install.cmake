@@ -574,9 +574,17 @@ elseif(action STREQUAL "uninstall")
   if(NOT EXISTS "${record}")
     say("uninstall: nothing installed in ${root}: ${record} is missing")
     # The lock's files a run stopped before its record left, and the
-    # installs' own folder they are in, go.
+    # installs' own folder they are in, go; so does that folder where a run
+    # left it empty.
     kind_of("${lockfile}" lock_kind)
     kind_of("${tokenfile}" token_kind)
+    set(inside "")
+    if(IS_DIRECTORY "${root}/${home}" AND NOT IS_SYMLINK "${root}/${home}")
+      execute_process(COMMAND ls -A -- "${root}/${home}" OUTPUT_VARIABLE inside ERROR_QUIET)
+      if(inside STREQUAL "")
+        set(lock_kind file)
+      endif()
+    endif()
     if(lock_kind STREQUAL "file" OR token_kind STREQUAL "file")
       lock()
       if(locked)

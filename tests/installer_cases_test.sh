@@ -191,9 +191,11 @@ while IFS='|' read -r name line; do
   # The damaged line in place of the program's, the count kept right.
   awk -v l="$line" '/ bin\/jaratok$/ { print l; next } { print }' "$root/record.good" >"$record"
   before=$(listing "$p")
-  for action in uninstall install; do
+  for action in uninstall install "install OVERWRITE=yes"; do
+    # shellcheck disable=SC2086
     refused $action
     says "is damaged at line" "$action over a record with $name did not say it is damaged"
+    ! grep -q "CMake Error" "$log" || fail "$action over a record with $name went on: $(cat "$log")"
     [ "$before" = "$(listing "$p")" ] || fail "$action over a record with $name changed $(listing "$p")"
   done
   if cmp -s "$record" "$root/record.good"; then fail "the record was not damaged: $name"; fi
@@ -305,6 +307,18 @@ says "kept $p/bin/: " "the folder not removed was not named"
 [ -f "$record" ] || fail "an uninstall that kept folders removed the record"
 ok uninstall
 [ ! -e "$p" ] || fail "the uninstall after rmdir came back left $(listing "$p")"
+# The same where the only folder the install made is the record's own:
+# the uninstall fails, naming it; the next removes it, though no record is
+# left to say it is the installs'.
+mkdir -p "$p/bin" "$p/share/doc/jaratok" "$p/share/man/man1" "$p/share/man/hu/man1"
+premade=$(listing "$p")
+ok install
+! PATH=$root/bin mk uninstall || fail "an uninstall that kept the record's folder succeeded: $(cat "$log")"
+says "kept $p/share/jaratok/: " "the record's folder not removed was not named"
+refused uninstall
+says "nothing installed in $p" "the uninstall after it did not say nothing is installed"
+[ "$premade" = "$(listing "$p")" ] || fail "the uninstall after it left $(listing "$p")"
+rm -r "$p"
 
 # README's recipe for the list an older install left in the build folder
 # removes each file still as listed, and names and keeps the rest: one
