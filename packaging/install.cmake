@@ -46,16 +46,26 @@
 # dpkg's: install and uninstall remove a file or link there whatever it
 # holds, and refuse to go on past anything else.
 #
+# The folders the record is in (share/jaratok, and share, the prefix and
+# those above it where an install made them) outlive it: a mark, an empty
+# folder <folder>.jaratok-made beside the highest of them, names them and
+# those under it on the record's way, from before a run makes them, or
+# removes the record, until the record lists them, or they are gone. mkdir
+# and rmdir make and remove a mark; neither follows a link.
+#
 # uninstall removes each listed file whose content has a listed checksum,
 # and what a stopped install left under a working name, then, once every
-# file is gone, each listed folder left empty, then the record, and last
-# the listed folders the record was in. A file that has changed since, or
-# cannot be removed, it names and keeps listed, and fails.
+# file is gone, each listed folder left empty, then marks the record's
+# folders, removes the record, and last those folders, each mark with the
+# folder it stands beside. A file that has changed since, or cannot be
+# removed, it names and keeps listed, and fails.
 # A folder that holds other files now it names and forgets, as dpkg does:
 # that is no failure; one it cannot remove for another reason it names
-# with the reason, and fails, keeping the record. An uninstall that finds
-# no record removes the lock's files a stopped install left, and the
-# installs' own folder, share/jaratok, if that leaves it empty.
+# with the reason, and fails, keeping the record, or the mark. An uninstall
+# that finds no record removes what a stopped run left: the lock's files,
+# the record's working file, and the marked folders and the installs' own,
+# share/jaratok, where that leaves them empty; it still fails, as nothing
+# is installed.
 #
 # The record is replaced whole: written beside it (installed.txt.new) and
 # renamed into place, so that it is never half written, and a write that
@@ -65,9 +75,11 @@
 # Runs into one prefix take turns, holding a lock on share/jaratok/
 # installed.lock, which the system releases when the holder ends, however
 # it ends; a run that has to wait says so once. A link, folder or special
-# file where the lock's files go stops the run: none is followed or opened. uninstall removes the lock file with the record: a run that was
+# file where the lock's files go stops the run: none is followed or
+# opened. uninstall removes the lock file with the record: a run that was
 # waiting on the removed file sees that the token beside it
-# (installed.token) is no longer the one it read, and takes the lock again.
+# (installed.token) is no longer the one it read, and takes the lock again,
+# marking the folders it makes for it.
 cmake_minimum_required(VERSION 3.19)
 
 set(action "$ENV{JARATOK_ACTION}")

@@ -288,19 +288,25 @@ rm -r "$p"
 # A folder rmdir cannot remove, not for the files in it: here rmdir is not
 # on PATH. Each is named with the reason (a folder holding one of them,
 # with that), the uninstall fails, and the record keeps them for the next.
-ok install
-mkdir "$root/bin"
-for tool in sh make cmake test ls; do
-  old_ifs=$IFS
-  IFS=:
-  for dir in $PATH; do
-    if [ -x "$dir/$tool" ] && [ ! -e "$root/bin/$tool" ]; then
-      ln -s "$dir/$tool" "$root/bin/$tool"
-    fi
+# tools FOLDER TOOL...: a folder for PATH with these tools alone.
+tools() {
+  mkdir "$1"
+  into=$1
+  shift
+  for tool in "$@"; do
+    old_ifs=$IFS
+    IFS=:
+    for dir in $PATH; do
+      if [ -x "$dir/$tool" ] && [ ! -e "$into/$tool" ]; then
+        ln -s "$dir/$tool" "$into/$tool"
+      fi
+    done
+    IFS=$old_ifs
+    [ -e "$into/$tool" ] || fail "no $tool on PATH"
   done
-  IFS=$old_ifs
-  [ -e "$root/bin/$tool" ] || fail "no $tool on PATH"
-done
+}
+ok install
+tools "$root/bin" sh make cmake test ls mkdir
 ! PATH=$root/bin mk uninstall || fail "an uninstall without rmdir succeeded: $(cat "$log")"
 says "kept $p/bin/: " "the folder not removed was not named"
 ! grep -Fq "kept $p/bin/: other files are in it" "$log" || fail "an empty folder was said to hold files: $(cat "$log")"
@@ -318,6 +324,24 @@ says "kept $p/share/jaratok/: " "the record's folder not removed was not named"
 refused uninstall
 says "nothing installed in $p" "the uninstall after it did not say nothing is installed"
 [ "$premade" = "$(listing "$p")" ] || fail "the uninstall after it left $(listing "$p")"
+rm -r "$p"
+
+# Where the mark that names the record's folders cannot be made (here
+# mkdir is not on PATH), an install writes nothing, and an uninstall keeps
+# the record: each names it with the reason, and the next run goes on.
+tools "$root/nomkdir" sh make cmake test ls rmdir
+mkdir "$p"
+! PATH=$root/nomkdir mk install || fail "an install that could not mark its folders succeeded: $(cat "$log")"
+says "install: $p/share.jaratok-made, which marks the folders installs make, cannot be made: " \
+  "the mark not made was not named"
+[ -z "$(ls -A "$p")" ] || fail "an install that could not mark its folders left $(listing "$p")"
+ok install
+! PATH=$root/nomkdir mk uninstall || fail "an uninstall that could not mark the record's folders succeeded: $(cat "$log")"
+says "uninstall: $p/share.jaratok-made, which marks the folders installs make, cannot be made: " \
+  "the mark not made was not named"
+[ -f "$record" ] || fail "an uninstall that could not mark the record's folders removed the record"
+ok uninstall
+[ -z "$(ls -A "$p")" ] || fail "the uninstall after it left $(listing "$p")"
 rm -r "$p"
 
 # README's recipe for the list an older install left in the build folder

@@ -1,5 +1,5 @@
 #!/bin/sh
-# installer_sweep_test.sh SOURCE
+# installer_sweep_test.sh SOURCE [all]
 # The installer stopped at each of its system calls in turn: strace kills
 # it with SIGKILL at the Nth call of one kind (each rename, unlink, mkdir,
 # rmdir, openat, write, writev, fcntl and wait for a child) in a fresh
@@ -10,7 +10,8 @@
 #   b. install, then uninstall, do too;
 #   c. a user's file put at each install path left empty survives install
 #      and uninstall, and nothing else is left.
-# Where CI is set every call is stopped; elsewhere four of each kind.
+# With all, every call is stopped, for some minutes; without it three of
+# each kind, the first and the last among them.
 set -eu
 
 # One case: scenario, call, N. Prints what went wrong, if anything.
@@ -31,10 +32,17 @@ if [ "${1-}" = --case ]; then
   group=$(cat "$w/group")
   while kill -0 -"$group" 2>/dev/null; do sleep 0.01; done
   for check in a b c; do cp -a "$w/stopped" "$w/$check"; done
+  : >"$w/log"
   run() { # action build folder
+    echo "$1 in $3: " >>"$w/log"
+    set +e
     env JARATOK_ACTION=$1 JARATOK_BUILD="$2" JARATOK_PREFIX="$3/t/p" JARATOK_PID=$$ \
-      cmake -P "$src/packaging/install.cmake" >"$w/log" 2>&1 3>"$w/status"
-    [ ! -s "$w/status" ]
+      cmake -P "$src/packaging/install.cmake" >"$w/out" 2>&1 3>"$w/status"
+    code=$?
+    set -e
+    cat "$w/out" >>"$w/log"
+    echo "status $code$(cat "$w/status")" >>"$w/log"
+    [ "$code" = 0 ] && [ ! -s "$w/status" ]
   }
   say() { printf '%s %s when=%s: %s\n' "$scenario" "$call" "$n" "$1"; cat "$w/log"; }
   left() { (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' '); }
@@ -62,7 +70,7 @@ if [ "${1-}" = --case ]; then
     # and the record with it.
     run uninstall "$build" "$w/c" || true
     if [ -f "$w/c/t/p/share/jaratok/installed.txt" ]; then
-      grep -q "what is kept stays listed in $w/c/t/p/share/jaratok/installed.txt" "$w/log" ||
+      grep -q "what is kept stays listed in $w/c/t/p/share/jaratok/installed.txt" "$w/out" ||
         say "with the user's$users, uninstall kept the record and did not say why"
     elif [ "$(left "$w/c")" != "$(left "$w/users")" ]; then
       say "with the user's$users, install and uninstall left $(left "$w/c")"
@@ -77,6 +85,7 @@ if [ "${1-}" = --case ]; then
 fi
 
 src=$(cd "$1" && pwd)
+every=${2-}
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 if ! command -v strace >/dev/null || ! command -v setsid >/dev/null; then
   echo "skipped: the sweep needs strace and setsid"
@@ -124,14 +133,12 @@ for scenario in fresh uninstall update; do
   rm -rf "$root/count"
   # The calls by kind, and how many of each.
   sed -n 's/^\([a-z0-9]*\)(.*/\1/p' "$root/trace" | sort | uniq -c | while read -r count call; do
-    step=1
-    if [ -z "${CI-}" ]; then
-      step=$(((count + 3) / 4))
-    fi
-    n=1
-    while [ "$n" -le "$count" ]; do
+    if [ "$every" = all ]; then
+      seq 1 "$count"
+    else
+      printf '%s\n' 1 $(((count + 1) / 2)) "$count" | uniq
+    fi | while read -r n; do
       echo "$scenario $call $n" >>"$root/cases"
-      n=$((n + step))
     done
   done
 done
