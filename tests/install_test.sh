@@ -276,17 +276,34 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   uninstaller=$src
 fi
+# So is what a stopped install left under its working name there.
+echo "a stopped install's" >"$prefix/bin/jaratok.jaratok-new"
 chmod a-w "$prefix/bin"
 if [ "$(id -u)" -ne 0 ] || [ -n "$as_other" ]; then
   if $as_other make -s -C "$uninstaller" PREFIX="$prefix" uninstall >"$work/log" 2>&1; then
     fail "an uninstall that could not remove a file succeeded"
   fi
-  logged "kept $prefix/bin/jaratok" "the file not removed was not named"
+  logged "kept $prefix/bin/jaratok: it cannot be removed" "the file not removed was not named"
+  logged "kept $prefix/bin/jaratok.jaratok-new: it cannot be removed" \
+    "the working file not removed was not named"
   grep -Fq " bin/jaratok" "$(record "$prefix")" || fail "the file not removed is no longer listed"
 else
   echo "skipped: no setpriv to run an uninstall as another user"
 fi
 chmod u+w "$prefix/bin"
+# A record's working file it cannot remove stops it before it does
+# anything.
+if [ "$(id -u)" -ne 0 ] || [ -n "$as_other" ]; then
+  echo "a stopped run's" >"$(record "$prefix").new"
+  chmod a-w "$prefix/share/jaratok"
+  if $as_other make -s -C "$uninstaller" PREFIX="$prefix" uninstall >"$work/log" 2>&1; then
+    fail "an uninstall that could not remove the record's working file succeeded"
+  fi
+  logged "$(record "$prefix").new is a file that cannot be removed, where the record is written first; nothing done" \
+    "the record's working file not removed was not named"
+  [ -f "$prefix/bin/jaratok" ] || fail "an uninstall that stopped at the record's working file removed files"
+  chmod u+w "$prefix/share/jaratok"
+fi
 ok PREFIX="$prefix" uninstall
 [ "$original" = "$(listing "$prefix")" ] || fail "the retried uninstall left $(listing "$prefix")"
 
