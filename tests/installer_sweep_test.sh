@@ -25,7 +25,7 @@ if [ "${1-}" = --case ]; then
   action=install
   [ "$scenario" = uninstall ] && action=uninstall
   # In a session of its own, so that children it leaves can be waited for.
-  setsid sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$w/group" \
+  setsid -w sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$w/group" \
     env JARATOK_ACTION=$action JARATOK_BUILD="$build" JARATOK_PREFIX="$w/stopped/t/p" \
     JARATOK_PID=$$ strace -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
     cmake -P "$src/packaging/install.cmake" >/dev/null 2>&1 3>/dev/null || true
