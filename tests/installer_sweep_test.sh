@@ -103,10 +103,11 @@ umask 022
 unset MAKEFLAGS MAKELEVEL MFLAGS DESTDIR PREFIX OVERWRITE BUILD CDPATH
 
 # Two build folders of the test's own, alike but for the program: the
-# installer takes any folder cmake --install takes.
+# installer takes any folder cmake --install takes. The program is long
+# enough to be copied in several writes.
 for b in build1 build2; do
   mkdir "$root/$b"
-  printf '#!/bin/sh\necho %s\n' "$b" >"$root/$b/jaratok"
+  { printf '#!/bin/sh\necho %s\n' "$b"; seq 1 3000 | sed 's/^/# /'; } >"$root/$b/jaratok"
   echo ".TH JARATOK 1" >"$root/$b/jaratok.1"
   cat >"$root/$b/cmake_install.cmake" <<EOF
 file(INSTALL DESTINATION "\${CMAKE_INSTALL_PREFIX}/bin" TYPE PROGRAM FILES "$root/$b/jaratok")
