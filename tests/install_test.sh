@@ -123,6 +123,9 @@ done
 [ "$original" = "$(listing "$prefix")" ] || fail "the prefix was not left as it was: $(listing "$prefix")"
 ! mk_nobuild PREFIX="$prefix" uninstall || fail "a second uninstall succeeded"
 logged "nothing installed" "a second uninstall did not say that nothing is installed"
+# and, with nothing a stopped run left, touches nothing.
+! grep -q "^-- " "$work/log" || fail "a second uninstall did more: $(cat "$work/log")"
+[ "$original" = "$(listing "$prefix")" ] || fail "a second uninstall left $(listing "$prefix")"
 # A staged tree copied into place is uninstalled there.
 mkdir "$work/copied"
 cp -R "$work/stage/usr/." "$work/copied/"
