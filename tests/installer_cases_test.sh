@@ -12,7 +12,8 @@
 #   that are absolute or leave the prefix, cut short at every length, and
 #   empty: install and uninstall stop, naming it, with every file as it was;
 # - the modes an install gives, under umask 000, 022 and 077;
-# - a run that waits for another says so, once;
+# - a run that waits for another says so, once, and takes what it finds
+#   once it holds the lock;
 # - a folder uninstall cannot remove for another reason than the files in
 #   it is named with the reason, and the record is kept;
 # - an uninstall that finds no record removes the lock's files a stopped
@@ -272,6 +273,30 @@ wait $waiting || fail "the uninstall that waited failed: $(cat "$log")"
 [ "$(grep -c "^uninstall: waiting for another install or uninstall in $p$" "$log")" -eq 1 ] ||
   fail "the uninstall that waited did not say so once: $(cat "$log")"
 [ ! -e "$p" ] || fail "the uninstall that waited left $(listing "$p")"
+# It takes what it finds once it holds the lock: here the lock's files a
+# stopped install left, and the prefix marked as that install's while the
+# uninstall waited.
+mkdir -p "$p/share/jaratok"
+: >"$p/share/jaratok/installed.lock"
+echo "1 2 token" >"$p/share/jaratok/installed.token"
+rm "$root/held.taken"
+: >"$root/held"
+LOCKFILE=$p/share/jaratok/installed.lock HELD=$root/held cmake -P "$root/hold.cmake" &
+holder=$!
+while [ ! -e "$root/held.taken" ]; do sleep 0.05; done
+mk uninstall &
+waiting=$!
+tries=0
+while ! grep -q "waiting" "$log" 2>/dev/null && [ $tries -lt 2400 ]; do
+  sleep 0.05
+  tries=$((tries + 1))
+done
+mkdir "$p.jaratok-made"
+rm "$root/held"
+wait $holder
+! wait $waiting || fail "an uninstall with no record succeeded: $(cat "$log")"
+[ ! -e "$p" ] && [ ! -e "$p.jaratok-made" ] ||
+  fail "an uninstall left what was marked while it waited: $(listing "$root")"
 
 # An install stopped after it took the lock and before its first record
 # leaves the lock's files: the next uninstall says nothing is installed,
