@@ -72,6 +72,9 @@ if [ "${1-}" = --case ]; then
     if [ -f "$w/c/t/p/share/jaratok/installed.txt" ]; then
       grep -q "what is kept stays listed in $w/c/t/p/share/jaratok/installed.txt" "$w/out" ||
         say "with the user's$users, uninstall kept the record and did not say why"
+      # which lists the folders: no mark is needed beside them.
+      [ -z "$(find "$w/c" -name '*.jaratok-made')" ] ||
+        say "with the user's$users, uninstall kept the record and a mark: $(left "$w/c")"
     elif [ "$(left "$w/c")" != "$(left "$w/users")" ]; then
       say "with the user's$users, install and uninstall left $(left "$w/c")"
     fi
