@@ -416,14 +416,6 @@ function(lock)
   endwhile()
 endfunction()
 
-# Removes the lock's files where no record is left, as the lock is held; a
-# run waiting on it takes the lock again.
-function(forget_lock)
-  if(NOT EXISTS "${record}")
-    file(REMOVE "${tokenfile}" "${lockfile}")
-  endif()
-endfunction()
-
 # Where no record is left: removes the lock's files, then the folders on
 # the record's way that this run made, those marked, and the installs' own
 # folder if it is left empty; quietly at an install, which has written
@@ -432,7 +424,8 @@ function(forget_way)
   if(EXISTS "${record}")
     return()
   endif()
-  forget_lock()
+  # As the lock is held: a run waiting on it takes the lock again.
+  file(REMOVE "${tokenfile}" "${lockfile}")
   set(quiet FALSE)
   if(action STREQUAL "install")
     set(quiet TRUE)
@@ -911,8 +904,7 @@ elseif(action STREQUAL "uninstall")
       fail()
     endif()
   endif()
-  file(REMOVE "${record}")
-  forget_lock()
+  file(REMOVE "${record}" "${tokenfile}" "${lockfile}")
   clear_way(FALSE ${later})
   if(failed)
     fail()

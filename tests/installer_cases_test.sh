@@ -306,9 +306,29 @@ mkdir -p "$p/share/jaratok"
 echo "1 2 token" >"$p/share/jaratok/installed.token"
 refused uninstall
 says "nothing installed in $p" "an uninstall with no record did not say nothing is installed"
+says "-- Removed: $p/share/jaratok/" "an uninstall with no record did not name what it removed"
 [ ! -e "$p/share/jaratok" ] && [ -d "$p/share" ] ||
   fail "an uninstall with no record left the lock's files, or took more: $(listing "$p")"
 rm -r "$p"
+# The installs' own folder, left empty by a run before the marks, is the
+# installs' to remove; the user's empty folder the prefix is in is not,
+# and an install refused says nothing of the folders it made and removed.
+mkdir -p "$root/up/empty/p/share/jaratok" "$root/up/empty/p/bin"
+echo "the user's" >"$root/up/empty/p/bin/jaratok"
+! mk PREFIX="$root/up/empty/p" install || fail "an install over the user's file succeeded"
+! grep -q "^-- " "$log" || fail "a refused install said more: $(cat "$log")"
+rm "$root/up/empty/p/bin/jaratok"
+rmdir "$root/up/empty/p/bin"
+mk PREFIX="$root/up/empty/p" install || fail "make install failed: $(cat "$log")"
+mk PREFIX="$root/up/empty/p" uninstall || fail "make uninstall failed: $(cat "$log")"
+[ "$(cd "$root/up" && find . | LC_ALL=C sort | tr '\n' ' ')" = ". ./empty ./empty/p ./empty/p/share " ] ||
+  fail "install and uninstall left, or took: $(listing "$root/up")"
+rm -r "$root/up/empty/p"
+mk PREFIX="$root/up/empty/p" install || fail "make install failed: $(cat "$log")"
+mk PREFIX="$root/up/empty/p" uninstall || fail "make uninstall failed: $(cat "$log")"
+[ -d "$root/up/empty" ] && [ -z "$(ls -A "$root/up/empty")" ] ||
+  fail "install and uninstall left, or took, in the user's empty folder: $(listing "$root/up")"
+rm -r "$root/up"
 
 # A folder rmdir cannot remove, not for the files in it: here rmdir is not
 # on PATH. Each is named with the reason (a folder holding one of them,

@@ -45,12 +45,21 @@ if [ "${1-}" = --case ]; then
     [ "$code" = 0 ] && [ ! -s "$w/status" ]
   }
   say() { printf '%s %s when=%s: %s\n' "$scenario" "$call" "$n" "$1"; cat "$w/log"; }
-  left() { (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' '); }
+  # What is left in the user's folder the prefix is in, which stays.
+  left() {
+    if [ -d "$1" ]; then
+      (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+    else
+      echo "(no $1)"
+    fi
+  }
 
   run uninstall "$build" "$w/a" || true
   [ -z "$(left "$w/a")" ] || say "uninstall alone left $(left "$w/a")"
   if ! run install "$build" "$w/b"; then
     say "install failed"
+  elif [ -n "$(find "$w/b" -name '*.jaratok-made')" ]; then
+    say "install left a mark: $(left "$w/b")"
   else
     run uninstall "$build" "$w/b" || true
     [ -z "$(left "$w/b")" ] || say "install and uninstall left $(left "$w/b")"
