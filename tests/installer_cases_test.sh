@@ -319,6 +319,8 @@ echo "the user's" >"$root/up/empty/p/bin/jaratok"
 ! grep -q "^-- " "$log" || fail "a refused install said more: $(cat "$log")"
 rm "$root/up/empty/p/bin/jaratok"
 rmdir "$root/up/empty/p/bin"
+[ ! -e "$root/up/empty/p/share/jaratok" ] || fail "a refused install left the installs' empty folder"
+mkdir "$root/up/empty/p/share/jaratok"
 mk PREFIX="$root/up/empty/p" install || fail "make install failed: $(cat "$log")"
 mk PREFIX="$root/up/empty/p" uninstall || fail "make uninstall failed: $(cat "$log")"
 [ "$(cd "$root/up" && find . | LC_ALL=C sort | tr '\n' ' ')" = ". ./empty ./empty/p ./empty/p/share " ] ||
