@@ -250,23 +250,29 @@ done
 [ ! -e "$p" ] || fail "uninstall left $(listing "$p")"
 
 # A run that waits for another says so, once.
-ok install
 cat >"$root/hold.cmake" <<'EOF'
 file(LOCK "$ENV{LOCKFILE}" GUARD PROCESS)
 file(WRITE "$ENV{HELD}.taken" "")
 execute_process(COMMAND sh -c "while [ -e \"$1\" ]; do sleep 0.05; done" sh "$ENV{HELD}")
 EOF
-: >"$root/held"
-LOCKFILE=$p/share/jaratok/installed.lock HELD=$root/held cmake -P "$root/hold.cmake" &
-holder=$!
-while [ ! -e "$root/held.taken" ]; do sleep 0.05; done
-mk uninstall &
-waiting=$!
-tries=0
-while ! grep -q "waiting" "$log" 2>/dev/null && [ $tries -lt 2400 ]; do
-  sleep 0.05
-  tries=$((tries + 1))
-done
+# Holds the prefix's lock and starts an uninstall, which waits for it:
+# $holder and $waiting once that uninstall says so.
+hold_and_uninstall() {
+  rm -f "$root/held.taken"
+  : >"$root/held"
+  LOCKFILE=$p/share/jaratok/installed.lock HELD=$root/held cmake -P "$root/hold.cmake" &
+  holder=$!
+  while [ ! -e "$root/held.taken" ]; do sleep 0.05; done
+  mk uninstall &
+  waiting=$!
+  tries=0
+  while ! grep -q "waiting" "$log" 2>/dev/null && [ $tries -lt 2400 ]; do
+    sleep 0.05
+    tries=$((tries + 1))
+  done
+}
+ok install
+hold_and_uninstall
 rm "$root/held"
 wait $holder
 wait $waiting || fail "the uninstall that waited failed: $(cat "$log")"
@@ -279,18 +285,7 @@ wait $waiting || fail "the uninstall that waited failed: $(cat "$log")"
 mkdir -p "$p/share/jaratok"
 : >"$p/share/jaratok/installed.lock"
 echo "1 2 token" >"$p/share/jaratok/installed.token"
-rm "$root/held.taken"
-: >"$root/held"
-LOCKFILE=$p/share/jaratok/installed.lock HELD=$root/held cmake -P "$root/hold.cmake" &
-holder=$!
-while [ ! -e "$root/held.taken" ]; do sleep 0.05; done
-mk uninstall &
-waiting=$!
-tries=0
-while ! grep -q "waiting" "$log" 2>/dev/null && [ $tries -lt 2400 ]; do
-  sleep 0.05
-  tries=$((tries + 1))
-done
+hold_and_uninstall
 mkdir "$p.jaratok-made"
 rm "$root/held"
 wait $holder

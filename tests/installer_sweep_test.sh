@@ -14,16 +14,23 @@
 # each kind, the first and the last among them.
 set -eu
 
+# prepare SCENARIO FOLDER: makes FOLDER what the scenario starts from, and
+# sets build and action for the run it stops.
+prepare() {
+  mkdir "$2"
+  [ "$1" = fresh ] || cp -a "$root/installed/." "$2/"
+  build=$root/build1
+  [ "$1" = update ] && build=$root/build2
+  action=install
+  [ "$1" = uninstall ] && action=uninstall
+  return 0
+}
+
 # One case: scenario, call, N. Prints what went wrong, if anything.
 if [ "${1-}" = --case ]; then
   scenario=$2 call=$3 n=$4
   w=$(mktemp -d "$root/case.XXXXXX")
-  mkdir "$w/stopped"
-  [ "$scenario" = fresh ] || cp -a "$root/installed/." "$w/stopped/"
-  build=$root/build1
-  [ "$scenario" = update ] && build=$root/build2
-  action=install
-  [ "$scenario" = uninstall ] && action=uninstall
+  prepare "$scenario" "$w/stopped"
   # In a session of its own, so that children it leaves can be waited for.
   setsid -w sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$w/group" \
     env JARATOK_ACTION=$action JARATOK_BUILD="$build" JARATOK_PREFIX="$w/stopped/t/p" \
@@ -137,12 +144,7 @@ JARATOK_ACTION=install JARATOK_BUILD="$root/build1" JARATOK_PREFIX="$root/instal
 calls=?rename,?renameat,?renameat2,?unlink,?unlinkat,?mkdir,?mkdirat,?rmdir,?openat,?write,?writev,?fcntl,?wait4
 : >"$root/cases"
 for scenario in fresh uninstall update; do
-  mkdir "$root/count"
-  [ "$scenario" = fresh ] || cp -a "$root/installed/." "$root/count/"
-  build=$root/build1
-  [ "$scenario" = update ] && build=$root/build2
-  action=install
-  [ "$scenario" = uninstall ] && action=uninstall
+  prepare "$scenario" "$root/count"
   JARATOK_ACTION=$action JARATOK_BUILD="$build" JARATOK_PREFIX="$root/count/t/p" \
     strace -o "$root/trace" -e trace="$calls" cmake -P "$src/packaging/install.cmake" \
     >/dev/null 2>&1 3>/dev/null
