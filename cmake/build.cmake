@@ -46,10 +46,14 @@ if(EXISTS "${dir}" AND NOT IS_DIRECTORY "${dir}")
   refuse()
 endif()
 # A folder that was there before make is the user's: built in only if it
-# is empty, or a build folder already.
-if(IS_DIRECTORY "${dir}" AND NOT EXISTS "${dir}/.made-by-make" AND NOT EXISTS "${dir}/CMakeCache.txt")
+# is empty, or a build folder already. What is inside is listed before the
+# marks are looked for: a make starting at the same time in a new folder
+# writes its mark before anything else, so what it wrote is never taken
+# for the user's.
+if(IS_DIRECTORY "${dir}")
   file(GLOB inside LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
-  if(NOT inside STREQUAL "")
+  if(NOT inside STREQUAL "" AND NOT EXISTS "${dir}/.made-by-make"
+     AND NOT EXISTS "${dir}/CMakeCache.txt")
     set(why "${dir} holds files and is no build folder; give a new or empty folder, or one configured for these sources")
     refuse()
   endif()
