@@ -698,6 +698,32 @@ make -s -C "$src" BUILD="$home" clean >"$work/log" 2>&1 || fail "make clean in t
   fail "make clean removed the user's files: $(ls -R "$home")"
 [ ! -e "$home/jaratok" ] && [ ! -e "$home/CMakeCache.txt" ] && [ ! -e "$home/CMakeFiles" ] ||
   fail "make clean left what the build wrote: $(ls -A "$home")"
+# The same race made certain: a make stopped as it opens a new empty folder
+# to list it, before it reads a name, while another make writes its mark
+# there and starts to configure; then it goes on. What it finds is another
+# make's, not the user's: it builds.
+if command -v strace >/dev/null && command -v pgrep >/dev/null && strace -o /dev/null true 2>/dev/null; then
+  race=$work/race
+  mkdir "$race"
+  JARATOK_BUILD=$race JARATOK_JOBS=2 JARATOK_TARGET=jaratok strace -o "$work/trace" \
+    -P "$race/" -e trace=openat -e inject=openat:signal=STOP:when=1 \
+    cmake -P "$src/cmake/build.cmake" >"$work/log" 2>&1 3>"$work/status" &
+  tracer=$!
+  # strace says so once the make has stopped.
+  until grep -q "stopped by SIGSTOP" "$work/trace" 2>/dev/null; do
+    kill -0 "$tracer" 2>/dev/null || fail "the make to stop ended first: $(cat "$work/log")"
+    sleep 0.01
+  done
+  : >"$race/.made-by-make"
+  mkdir "$race/CMakeFiles"
+  pkill -CONT -P "$tracer"
+  wait "$tracer" || fail "the stopped make failed: $(cat "$work/log")"
+  [ ! -s "$work/status" ] && [ -x "$race/jaratok" ] ||
+    fail "a make that found another make's mark took its folder for the user's: $(cat "$work/log")"
+  rm -r "$race" "$work/trace"
+else
+  echo "skipped: no strace and pgrep to stop a make as it lists its folder"
+fi
 # The installs are in their prefixes: cleaning forgot none of them.
 for i in 1 2 3; do
   ok PREFIX="$work/f$i" uninstall
