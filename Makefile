@@ -41,7 +41,7 @@ DIGITS = 0 1 2 3 4 5 6 7 8 9
 LETTERS = a b c d e f g h i j k l m n o p q r s t u v w x y z
 # $(call number,name): stops make unless variable name, if given, is a number.
 number = $(if $(filter-out undefined default file,$(origin $(1))),$(eval override $(1) := $$(value $(1)))$(if \
-  $(or $(call without,$($(1)),$(DIGITS)),$(word 2,$($(1))),$(filter 0%,$($(1))),$(if $($(1)),,empty)),$(error \
+  $(or $(call without,$($(1)),$(DIGITS)),$(filter 0%,$($(1))),$(if $($(1)),,empty)),$(error \
   $(1) is "$($(1))": it takes a positive number; nothing done)))
 $(foreach name,JOBS FUZZ_SECONDS BENCH_RECORDS CXX_STANDARD,$(call number,$(name)))
 ifneq ($(origin ARCH),undefined)
