@@ -163,8 +163,13 @@ for path in bin/jaratok.jaratok-new share/man/man1/jaratok.1.gz.jaratok-new \
       case $path in *.lock | *.token) ok uninstall ;; esac
       [ ! -e "$p" ] || fail "after $case, the uninstall left $(listing "$p")"
     else
+      case $kind in
+        folder | emptyfolder) what="a folder" ;;
+        link | dangling) what="a link" ;;
+        *) what="a FIFO, socket or device" ;;
+      esac
       refused install
-      says "$p/$path" "the install refused over $case did not name it"
+      says "$p/$path is $what" "the install refused over $case did not name it and say what it is"
       intact "$kind" "$p/$path" || fail "the install refused over $case changed it"
       [ "$before" = "$(listing "$p")" ] || fail "the install refused over $case wrote: $(listing "$p")"
       refused install OVERWRITE=yes
@@ -326,6 +331,17 @@ mk PREFIX="$root/up/empty/p" uninstall || fail "make uninstall failed: $(cat "$l
 [ -d "$root/up/empty" ] && [ -z "$(ls -A "$root/up/empty")" ] ||
   fail "install and uninstall left, or took, in the user's empty folder: $(listing "$root/up")"
 rm -r "$root/up"
+
+# An install refused for a FIFO where a file goes, in a prefix with no
+# record, leaves the prefix as it found it: no lock's files, no folder of
+# the record's.
+mkdir -p "$p/bin"
+mkfifo "$p/bin/jaratok"
+before=$(listing "$p")
+refused install
+says "$p/bin/jaratok is a FIFO, socket or device" "the install refused over a FIFO did not say why"
+[ "$before" = "$(listing "$p")" ] || fail "an install refused over a FIFO left $(listing "$p")"
+rm -r "$p"
 
 # A folder rmdir cannot remove, not for the files in it: here rmdir is not
 # on PATH. Each is named with the reason (a folder holding one of them,

@@ -216,7 +216,7 @@ test-cross|ARCH|$(shell touch INJ)
 test-cross|ARCH|-x
 test-cross|ARCH|
 CASES
-for good in "build JOBS=3" "test-cross ARCH=i386"; do
+for good in "build JOBS=3" "build JOBS=1234567890" "test-cross ARCH=i386"; do
   # shellcheck disable=SC2086
   "$make" -n -C "$root/values" $good >"$root/log" 2>&1 || fail "make -n $good failed: $(cat "$root/log")"
 done
