@@ -192,19 +192,24 @@ cp "$record" "$root/record.good"
 sum=$(sed -n 's/^F \([0-9a-f]*\) bin\/jaratok$/\1/p' "$record")
 short=$(printf '%s' "$sum" | cut -c 1-63)
 upper=$(printf '%s' "$sum" | tr a-f A-F)
-while IFS='|' read -r name line; do
-  line=$(printf '%s' "$line" | sed "s/SUM/$sum/; s/SHORT/$short/; s/UPPER/$upper/")
-  # The damaged line in place of the program's, the count kept right.
-  awk -v l="$line" '/ bin\/jaratok$/ { print l; next } { print }' "$root/record.good" >"$record"
+# stops NAME: install and uninstall over the record as it is now stop,
+# saying it is damaged, and change nothing.
+stops() {
   before=$(listing "$p")
   for action in uninstall install "install OVERWRITE=yes"; do
     # shellcheck disable=SC2086
     refused $action
-    says "is damaged at line" "$action over a record with $name did not say it is damaged"
-    ! grep -q "CMake Error" "$log" || fail "$action over a record with $name went on: $(cat "$log")"
-    [ "$before" = "$(listing "$p")" ] || fail "$action over a record with $name changed $(listing "$p")"
+    says "is damaged at line" "$action over a record with $1 did not say it is damaged"
+    ! grep -q "CMake Error" "$log" || fail "$action over a record with $1 went on: $(cat "$log")"
+    [ "$before" = "$(listing "$p")" ] || fail "$action over a record with $1 changed $(listing "$p")"
   done
-  if cmp -s "$record" "$root/record.good"; then fail "the record was not damaged: $name"; fi
+  if cmp -s "$record" "$root/record.good"; then fail "the record was not damaged: $1"; fi
+}
+while IFS='|' read -r name line; do
+  line=$(printf '%s' "$line" | sed "s/SUM/$sum/; s/SHORT/$short/; s/UPPER/$upper/")
+  # The damaged line in place of the program's, the count kept right.
+  awk -v l="$line" '/ bin\/jaratok$/ { print l; next } { print }' "$root/record.good" >"$record"
+  stops "$name"
 done <<'CASES'
 no type|SUM bin/jaratok
 another type|X SUM bin/jaratok
@@ -219,7 +224,24 @@ an absolute path|F SUM /tmp/victim
 a path with an empty part|F SUM bin//jaratok
 a folder that climbs out|D bin/../..
 an absolute folder|D /tmp
+a folder with no path|D 
 an empty line|
+CASES
+# The lines that frame the entries damaged: the first, which names the
+# record's form, and the last, which counts the entries.
+count=$(sed -n 's/^E \([0-9]*\)$/\1/p' "$root/record.good")
+while IFS='|' read -r name first last; do
+  last=$(printf '%s' "$last" | sed "s/MORE/$((count + 1))/; s/LESS/$((count - 1))/; s/COUNT/$count/")
+  awk -v f="$first" -v l="$last" 'NR == 1 { print f; next } /^E / { print l; next } { print }' \
+    "$root/record.good" >"$record"
+  stops "$name"
+done <<'CASES'
+another form|V 3|E COUNT
+no blank in the form|V2|E COUNT
+a count too high|V 2|E MORE
+a count too low|V 2|E LESS
+no count|V 2|E 
+a count with more after it|V 2|E COUNT 1
 CASES
 # A record cut short: at the end of each line, where nothing but the count
 # is left to tell, a byte before and after it, and within the line. Each
