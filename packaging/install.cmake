@@ -72,6 +72,10 @@
 # fails (a full disk), or is cut short, stops the run with the record as it
 # was. Modes come from the caller's umask, which make sets to 022.
 #
+# It runs test -f to tell a file from a FIFO, and mkdir, rmdir and ls for
+# the folders: without test it does nothing and says so; a folder that
+# rmdir cannot remove it names with the reason.
+#
 # Runs into one prefix take turns, holding a lock on share/jaratok/
 # installed.lock, which the system releases when the holder ends, however
 # it ends; a run that has to wait says so once. A link, folder or special
@@ -551,6 +555,13 @@ function(clear_way quiet)
   endif()
 endfunction()
 
+# A file is told from a FIFO by test -f alone: without it every file would
+# look like one.
+execute_process(COMMAND test -f "${CMAKE_CURRENT_LIST_FILE}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  say("${action}: test cannot be run (${status}); it tells a file from a FIFO; nothing done")
+  fail()
+endif()
 set(refused FALSE)
 takes(PREFIX "${prefix}")
 takes(DESTDIR "${destdir}")

@@ -385,7 +385,15 @@ tools() {
     [ -e "$into/$tool" ] || fail "no $tool on PATH"
   done
 }
+# Without test, which tells a file from a FIFO, neither runs, and says why.
 ok install
+before=$(listing "$p")
+tools "$root/notest" sh make cmake ls mkdir rmdir
+for action in install uninstall; do
+  ! PATH=$root/notest mk $action || fail "an $action without test succeeded: $(cat "$log")"
+  says "$action: test cannot be run" "an $action without test did not say why"
+  [ "$before" = "$(listing "$p")" ] || fail "an $action without test changed $(listing "$p")"
+done
 tools "$root/bin" sh make cmake test ls mkdir
 ! PATH=$root/bin mk uninstall || fail "an uninstall without rmdir succeeded: $(cat "$log")"
 says "kept $p/bin/: " "the folder not removed was not named"
