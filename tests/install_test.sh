@@ -664,6 +664,16 @@ for target in build run install; do
   [ "$before" = "$(work_listing)" ] || fail "a refused make $target wrote: $(work_listing)"
 done
 rm -r "$home"
+# Another project's build folder: CMake would build that project there.
+mkdir -p "$work/other/sources" "$work/other/build"
+echo "CMAKE_HOME_DIRECTORY:INTERNAL=$work/other/sources" >"$work/other/build/CMakeCache.txt"
+before=$(work_listing)
+! make -s -C "$src" BUILD="$work/other/build" build >"$work/log" 2>&1 ||
+  fail "make build in another project's build folder succeeded: $(cat "$work/log")"
+logged "$work/other/build is a build folder of $work/other/sources, not of" \
+  "make build did not say why it refused another project's build folder"
+[ "$before" = "$(work_listing)" ] || fail "make build in another project's build folder wrote: $(work_listing)"
+rm -r "$work/other"
 
 # Three installs at once on a fresh build folder build it once, and all
 # succeed. Its name holds $(shell ...), which a make below ours would run
