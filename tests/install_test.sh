@@ -749,7 +749,8 @@ echo "mine" >"$work/sources/build/keep"
 mkdir -p "$work/sources/build-lint/.made-by-make"
 : >"$work/sources/build-test/.made-by-make"
 : >"$work/sources/build-cross-i386/.made-by-make"
-make -s -C "$work/sources" clean >"$work/log" 2>&1 || fail "make clean failed: $(cat "$work/log")"
+# What it keeps it names on standard error.
+make -s -C "$work/sources" clean >"$work/out" 2>"$work/log" || fail "make clean failed: $(cat "$work/log")"
 [ "$(cat "$work/sources/build/keep")" = mine ] || fail "make clean removed a folder make did not make"
 logged "not removed: build was not made by make" "make clean did not say why it kept build"
 [ -d "$work/sources/build-lint/.made-by-make" ] || fail "make clean took a folder named as its mark for the mark"
@@ -765,7 +766,7 @@ if command -v unshare >/dev/null && unshare -m true 2>/dev/null; then
   echo "the user's" >"$work/mounted/keep"
   # shellcheck disable=SC2016
   ! unshare -m sh -c 'mount --bind "$1" "$2/build-test/mnt" && make -s -C "$2" clean' sh "$work/mounted" "$work/sources" \
-    >"$work/log" 2>&1 || fail "make clean with a file system mounted in a build folder succeeded"
+    >"$work/out" 2>"$work/log" || fail "make clean with a file system mounted in a build folder succeeded"
   logged "not removed: a file system is mounted in build-test" "make clean did not say why it kept build-test"
   [ "$(cat "$work/mounted/keep")" = "the user's" ] || fail "make clean removed files through a mount point"
   [ -f "$work/sources/build-test/.made-by-make" ] || fail "make clean took the mark of a folder it did not remove"
