@@ -107,6 +107,8 @@ for path in $paths; do
     before=$(listing "$p")
     refused install
     says "$p/$path" "the install refused over $case did not name it"
+    [ -z "$(ls -A "$build/install-stage" 2>/dev/null)" ] ||
+      fail "the install refused over $case left its stage: $(ls -A "$build/install-stage")"
     intact "$kind" "$p/$path" || fail "the install refused over $case changed it"
     [ "$before" = "$(listing "$p")" ] || fail "the install refused over $case wrote: $(listing "$p")"
     if replaceable "$kind"; then
@@ -118,6 +120,8 @@ for path in $paths; do
     else
       refused install OVERWRITE=yes
       says "where a file goes; no install replaces it" "OVERWRITE=yes over $case did not say why it refused"
+      [ -z "$(ls -A "$build/install-stage" 2>/dev/null)" ] ||
+        fail "OVERWRITE=yes over $case left its stage: $(ls -A "$build/install-stage")"
       intact "$kind" "$p/$path" || fail "OVERWRITE=yes over $case changed it"
       [ "$before" = "$(listing "$p")" ] || fail "OVERWRITE=yes over $case wrote: $(listing "$p")"
     fi
@@ -321,17 +325,19 @@ wait $holder
   fail "an uninstall left what was marked while it waited: $(listing "$root")"
 
 # An install stopped after it took the lock and before its first record
-# leaves the lock's files: the next uninstall says nothing is installed,
-# and removes them and their folder, the installs' own.
-mkdir -p "$p/share/jaratok"
-: >"$p/share/jaratok/installed.lock"
-echo "1 2 token" >"$p/share/jaratok/installed.token"
-refused uninstall
-says "nothing installed in $p" "an uninstall with no record did not say nothing is installed"
-says "-- Removed: $p/share/jaratok/" "an uninstall with no record did not name what it removed"
-[ ! -e "$p/share/jaratok" ] && [ -d "$p/share" ] ||
-  fail "an uninstall with no record left the lock's files, or took more: $(listing "$p")"
-rm -r "$p"
+# leaves the lock's files, or the lock file alone, before its token is
+# written: the next uninstall says nothing is installed, and removes them
+# and their folder, the installs' own.
+for files in "installed.lock installed.token" installed.lock; do
+  mkdir -p "$p/share/jaratok"
+  for file in $files; do echo "1 2 token" >"$p/share/jaratok/$file"; done
+  refused uninstall
+  says "nothing installed in $p" "an uninstall with no record did not say nothing is installed"
+  says "-- Removed: $p/share/jaratok/" "an uninstall with no record and $files did not name what it removed"
+  [ ! -e "$p/share/jaratok" ] && [ -d "$p/share" ] ||
+    fail "an uninstall with no record left $files, or took more: $(listing "$p")"
+  rm -r "$p"
+done
 # The installs' own folder, left empty by a run before the marks, is the
 # installs' to remove; the user's empty folder the prefix is in is not,
 # and an install refused says nothing of the folders it made and removed.
