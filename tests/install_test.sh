@@ -674,6 +674,14 @@ logged "$work/other/build is a build folder of $work/other/sources, not of" \
   "make build did not say why it refused another project's build folder"
 [ "$before" = "$(work_listing)" ] || fail "make build in another project's build folder wrote: $(work_listing)"
 rm -r "$work/other"
+# A build folder the user configured through a link to these sources is
+# theirs: built in.
+ln -s "$src" "$work/linked sources"
+cmake -S "$work/linked sources" -B "$work/linked" -DBUILD_TESTING=OFF >"$work/log" 2>&1 ||
+  fail "cmake could not configure through a link to the sources: $(cat "$work/log")"
+make -s -C "$src" BUILD="$work/linked" build >"$work/log" 2>&1 ||
+  fail "make build in a folder configured through a link to the sources failed: $(cat "$work/log")"
+rm -r "$work/linked" "$work/linked sources"
 
 # Three installs at once on a fresh build folder build it once, and all
 # succeed. Its name holds $(shell ...), which a make below ours would run
