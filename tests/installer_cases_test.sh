@@ -371,6 +371,34 @@ says "$p/bin/jaratok is a FIFO, socket or device" "the install refused over a FI
 [ "$before" = "$(listing "$p")" ] || fail "an install refused over a FIFO left $(listing "$p")"
 rm -r "$p"
 
+# An uninstall that finds no record takes no lock; one that runs while an
+# install has marked the folders it is about to make, and has not made
+# them yet, removes that mark. The install, stopped there while the
+# uninstall runs, still lists the folders it makes: the next uninstall
+# removes them all.
+if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+  JARATOK_ACTION=install JARATOK_BUILD="$build" JARATOK_PREFIX="$p" \
+    strace -o "$root/trace" -e trace=mkdir -e inject=mkdir:signal=STOP:when=1 \
+    cmake -P "$src/packaging/install.cmake" >"$root/install.log" 2>&1 3>"$root/status" &
+  tracer=$!
+  # strace says so once the install has stopped, at its first mkdir.
+  until grep -q "stopped by SIGSTOP" "$root/trace" 2>/dev/null; do
+    kill -0 "$tracer" 2>/dev/null || fail "the install to stop ended first: $(cat "$root/install.log")"
+    sleep 0.01
+  done
+  [ -d "$p.jaratok-made" ] && [ ! -e "$p" ] || fail "the install stopped elsewhere: $(listing "$root")"
+  refused uninstall
+  [ ! -e "$p.jaratok-made" ] || fail "the uninstall with no record kept the install's mark"
+  pkill -CONT -P "$tracer"
+  wait "$tracer" || fail "the install let go failed: $(cat "$root/install.log")"
+  [ ! -s "$root/status" ] || fail "the install let go failed: $(cat "$root/install.log")"
+  ok uninstall
+  [ ! -e "$p" ] || fail "an install whose mark another run removed did not list its folders: $(listing "$p")"
+  rm "$root/trace" "$root/install.log" "$root/status"
+else
+  echo "skipped: no strace to stop an install before it makes its folders"
+fi
+
 # A folder rmdir cannot remove, not for the files in it: here rmdir is not
 # on PATH. Each is named with the reason (a folder holding one of them,
 # with that), the uninstall fails, and the record keeps them for the next.
