@@ -120,6 +120,7 @@ for path in $paths; do
     else
       refused install OVERWRITE=yes
       says "where a file goes; no install replaces it" "OVERWRITE=yes over $case did not say why it refused"
+      says "nothing written; move them out of the way first" "OVERWRITE=yes over $case did not say what to do"
       [ -z "$(ls -A "$build/install-stage" 2>/dev/null)" ] ||
         fail "OVERWRITE=yes over $case left its stage: $(ls -A "$build/install-stage")"
       intact "$kind" "$p/$path" || fail "OVERWRITE=yes over $case changed it"
