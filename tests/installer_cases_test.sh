@@ -328,8 +328,8 @@ wait $holder
 # An install stopped after it took the lock and before its first record
 # leaves the lock's files, or the lock file alone, before its token is
 # written: the next uninstall says nothing is installed, and removes them
-# and their folder, the installs' own.
-for files in "installed.lock installed.token" installed.lock; do
+# and their folder, the installs' own; the token alone too.
+for files in "installed.lock installed.token" installed.lock installed.token; do
   mkdir -p "$p/share/jaratok"
   for file in $files; do echo "1 2 token" >"$p/share/jaratok/$file"; done
   refused uninstall
