@@ -427,6 +427,7 @@ tools "$root/notest" sh make cmake ls mkdir rmdir
 for action in install uninstall; do
   ! PATH=$root/notest mk $action || fail "an $action without test succeeded: $(cat "$log")"
   says "$action: test cannot be run" "an $action without test did not say why"
+  [ "$(grep -vc '^make' "$log")" = 1 ] || fail "an $action without test went on: $(cat "$log")"
   [ "$before" = "$(listing "$p")" ] || fail "an $action without test changed $(listing "$p")"
 done
 tools "$root/bin" sh make cmake test ls mkdir
