@@ -720,7 +720,7 @@ make -s -C "$src" BUILD="$home" clean >"$work/log" 2>&1 || fail "make clean in t
 # to list it, before it reads a name, while another make writes its mark
 # there and starts to configure; then it goes on. What it finds is another
 # make's, not the user's: it builds.
-if command -v strace >/dev/null && command -v pgrep >/dev/null && strace -o /dev/null true 2>/dev/null; then
+if command -v strace >/dev/null && command -v pkill >/dev/null && strace -o /dev/null true 2>/dev/null; then
   race=$work/race
   mkdir "$race"
   JARATOK_BUILD=$race JARATOK_JOBS=2 JARATOK_TARGET=jaratok strace -o "$work/trace" \
@@ -740,7 +740,7 @@ if command -v strace >/dev/null && command -v pgrep >/dev/null && strace -o /dev
     fail "a make that found another make's mark took its folder for the user's: $(cat "$work/log")"
   rm -r "$race" "$work/trace"
 else
-  echo "skipped: no strace and pgrep to stop a make as it lists its folder"
+  echo "skipped: no strace and pkill to stop a make as it lists its folder"
 fi
 # The installs are in their prefixes: cleaning forgot none of them.
 for i in 1 2 3; do

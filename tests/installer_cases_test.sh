@@ -377,7 +377,7 @@ rm -r "$p"
 # them yet, removes that mark. The install, stopped there while the
 # uninstall runs, still lists the folders it makes: the next uninstall
 # removes them all.
-if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+if command -v strace >/dev/null && command -v pkill >/dev/null && strace -o /dev/null true 2>/dev/null; then
   JARATOK_ACTION=install JARATOK_BUILD="$build" JARATOK_PREFIX="$p" \
     strace -o "$root/trace" -e trace=mkdir -e inject=mkdir:signal=STOP:when=1 \
     cmake -P "$src/packaging/install.cmake" >"$root/install.log" 2>&1 3>"$root/status" &
@@ -397,7 +397,7 @@ if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
   [ ! -e "$p" ] || fail "an install whose mark another run removed did not list its folders: $(listing "$p")"
   rm "$root/trace" "$root/install.log" "$root/status"
 else
-  echo "skipped: no strace to stop an install before it makes its folders"
+  echo "skipped: no strace and pkill to stop an install before it makes its folders"
 fi
 
 # A folder rmdir cannot remove, not for the files in it: here rmdir is not
