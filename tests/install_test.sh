@@ -27,7 +27,8 @@
 #   takes a part of the record's write;
 # - installs at once into one prefix, from one build folder and from two,
 #   and into two prefixes, all succeed and are all recorded; installs at
-#   once on a fresh build folder build once and all succeed;
+#   once on a fresh build folder build once and all succeed, also where
+#   one is stopped as it lists the folder another has just marked;
 # - paths are data: quotes, $, backticks, a trailing space and a leading
 #   dash are taken as they are; a newline, a backslash or a semicolon is
 #   refused before anything is written, though not in a build folder that
@@ -39,7 +40,8 @@
 #   mounted in a build folder;
 # - a build folder CMake would write over is refused before anything is
 #   written: a user's folder with files, a file, an empty name, a name with
-#   a list separator or a pattern;
+#   a list separator or a pattern, another project's build folder; one the
+#   user configured through a link to the sources is built in;
 # - no run leaves a file in the temporary folder.
 set -eu
 src=$1
@@ -716,9 +718,10 @@ make -s -C "$src" BUILD="$home" clean >"$work/log" 2>&1 || fail "make clean in t
   fail "make clean removed the user's files: $(ls -R "$home")"
 [ ! -e "$home/jaratok" ] && [ ! -e "$home/CMakeCache.txt" ] && [ ! -e "$home/CMakeFiles" ] ||
   fail "make clean left what the build wrote: $(ls -A "$home")"
-# The same race made certain: a make stopped as it opens a new empty folder
-# to list it, before it reads a name, while another make writes its mark
-# there and starts to configure; then it goes on. What it finds is another
+# The race of the three installs above, made certain: a make stopped as it
+# opens a new empty folder to list it, before it reads a name, while
+# another make writes its mark there and starts to configure; then it goes
+# on. What it finds is another
 # make's, not the user's: it builds.
 if command -v strace >/dev/null && command -v pkill >/dev/null && strace -o /dev/null true 2>/dev/null; then
   race=$work/race

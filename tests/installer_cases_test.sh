@@ -7,8 +7,9 @@
 #   a read-only file) at each install path and at each of the installer's
 #   working names, under install, install with OVERWRITE=yes and
 #   uninstall: status, message, and every user file and link target as it
-#   was; nothing ever waits on a FIFO;
-# - the record damaged each way: each field of each line mangled, paths
+#   was; nothing ever waits on a FIFO; a refused install leaves no stage;
+# - the record damaged each way: each field of each line mangled, its
+#   first and last lines, which frame the entries, too, paths
 #   that are absolute or leave the prefix, cut short at every length, and
 #   empty: install and uninstall stop, naming it, with every file as it was;
 # - the modes an install gives, under umask 000, 022 and 077;
@@ -17,7 +18,10 @@
 # - a folder uninstall cannot remove for another reason than the files in
 #   it is named with the reason, and the record is kept;
 # - an uninstall that finds no record removes the lock's files a stopped
-#   install left, and their folder;
+#   install left, either alone too, and their folder; an install stopped
+#   before it makes its folders, whose mark such an uninstall removes,
+#   still lists them;
+# - without test on PATH neither runs, and says why;
 # - README's recipe for an older install's list removes only what is as
 #   listed.
 # Where CI is set, every install path is tried; elsewhere two of them.
@@ -40,6 +44,11 @@ mk() { make -s -o build -C "$src" BUILD="$build" PREFIX="$p" "$@" >"$log" 2>&1; 
 ok() { mk "$@" || fail "make $* failed: $(cat "$log")"; }
 refused() { ! mk "$@" || fail "make $* succeeded: $(cat "$log")"; }
 says() { grep -Fq -- "$1" "$log" || fail "$2: $(cat "$log")"; }
+# no_stage WHAT: the refused install WHAT left no stage in the build folder.
+no_stage() {
+  [ -z "$(ls -A "$build/install-stage" 2>/dev/null)" ] ||
+    fail "$1 left its stage: $(ls -A "$build/install-stage")"
+}
 # Each file under $1 with its type, mode, owner and name; sizes and times
 # vary with the lock's token.
 listing() { [ ! -e "$1" ] || (cd "$1" && find . -exec ls -ld {} + | awk '{ $2 = $5 = $6 = $7 = $8 = ""; print }' | LC_ALL=C sort); }
@@ -107,8 +116,7 @@ for path in $paths; do
     before=$(listing "$p")
     refused install
     says "$p/$path" "the install refused over $case did not name it"
-    [ -z "$(ls -A "$build/install-stage" 2>/dev/null)" ] ||
-      fail "the install refused over $case left its stage: $(ls -A "$build/install-stage")"
+    no_stage "the install refused over $case"
     intact "$kind" "$p/$path" || fail "the install refused over $case changed it"
     [ "$before" = "$(listing "$p")" ] || fail "the install refused over $case wrote: $(listing "$p")"
     if replaceable "$kind"; then
@@ -121,8 +129,7 @@ for path in $paths; do
       refused install OVERWRITE=yes
       says "where a file goes; no install replaces it" "OVERWRITE=yes over $case did not say why it refused"
       says "nothing written; move them out of the way first" "OVERWRITE=yes over $case did not say what to do"
-      [ -z "$(ls -A "$build/install-stage" 2>/dev/null)" ] ||
-        fail "OVERWRITE=yes over $case left its stage: $(ls -A "$build/install-stage")"
+      no_stage "OVERWRITE=yes over $case"
       intact "$kind" "$p/$path" || fail "OVERWRITE=yes over $case changed it"
       [ "$before" = "$(listing "$p")" ] || fail "OVERWRITE=yes over $case wrote: $(listing "$p")"
     fi
