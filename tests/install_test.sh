@@ -40,8 +40,9 @@
 #   mounted in a build folder;
 # - a build folder CMake would write over is refused before anything is
 #   written: a user's folder with files, a file, an empty name, a name with
-#   a list separator or a pattern, another project's build folder; one the
-#   user configured through a link to the sources is built in;
+#   a list separator or a pattern, another project's build folder; an
+#   empty folder of the user's, and one the user configured through a link
+#   to the sources, are built in;
 # - no run leaves a file in the temporary folder.
 set -eu
 src=$1
@@ -676,6 +677,15 @@ logged "$work/other/build is a build folder of $work/other/sources, not of" \
   "make build did not say why it refused another project's build folder"
 [ "$before" = "$(work_listing)" ] || fail "make build in another project's build folder wrote: $(work_listing)"
 rm -r "$work/other"
+# An empty folder the user made is built in, and stays theirs: no mark.
+# The cheapest target shows it: configured, not compiled.
+mkdir "$work/empty"
+JARATOK_BUILD=$work/empty JARATOK_JOBS=2 JARATOK_TARGET=help cmake -P "$src/cmake/build.cmake" \
+  >"$work/log" 2>&1 3>"$work/status" || true
+[ ! -s "$work/status" ] && [ -f "$work/empty/CMakeCache.txt" ] ||
+  fail "a build in an empty folder of the user's failed: $(cat "$work/log")"
+[ ! -e "$work/empty/.made-by-make" ] || fail "a build marked an empty folder of the user's as make's"
+rm -r "$work/empty" "$work/status"
 # A build folder the user configured through a link to these sources is
 # theirs: built in.
 ln -s "$src" "$work/linked sources"
