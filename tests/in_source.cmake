@@ -13,7 +13,7 @@ if(_status EQUAL 0)
   message(FATAL_ERROR "configuring in the source folder went on:\n${_out}${_err}")
 endif()
 string(REGEX REPLACE "[ \n]+" " " _err "${_err}")  # CMake wraps its messages
-if(NOT _err MATCHES "run `make`, or `cmake -B build`")
+if(NOT _err MATCHES "run `make`, or `cmake --preset release`")
   message(FATAL_ERROR "no word of what to run instead:\n${_err}")
 endif()
 if(NOT _before STREQUAL _after)
