@@ -10,10 +10,10 @@
 #     bench/memory.sh        (needs GNU time at /usr/bin/time)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
+build=$root/build/bench
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --parallel "${JOBS:-$(getconf _NPROCESSORS_ONLN)}" --target jaratok >/dev/null
+(cd "$root" && cmake --preset bench >/dev/null &&
+  cmake --build --preset bench --parallel "${JOBS:-$(getconf _NPROCESSORS_ONLN)}" --target jaratok >/dev/null)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -11,7 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-1000000}
-build=$root/build-bench
+build=$root/build/bench
 
 # A benchmark changes nothing on the machine it measures: what is missing is
 # named, not installed.
@@ -25,10 +25,8 @@ if [ -n "$missing" ]; then
   exit 1
 fi
 
-# A folder it makes is marked as the Makefile's, which make clean removes.
-[ -d "$build" ] || { mkdir "$build" && : >"$build/.made-by-make"; }
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DJARATOK_BENCH=ON >/dev/null
-cmake --build "$build" --parallel "${JOBS:-$(getconf _NPROCESSORS_ONLN)}" >/dev/null
+(cd "$root" && cmake --preset bench >/dev/null &&
+  cmake --build --preset bench --parallel "${JOBS:-$(getconf _NPROCESSORS_ONLN)}" >/dev/null)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,7 +1,7 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (package
 # g++-mingw-w64-x86-64-posix), static, its programs run under wine:
 #
-#     cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+#     cmake --preset windows
 #
 # CMake reads a toolchain file on a folder's first configure only, so a build
 # folder stays the build it was made for.
