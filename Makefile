@@ -1,7 +1,5 @@
-# Names for the configurations of CMakePresets.json, each built in
-# build/<preset>, and for the few jobs a preset does not hold. `make run`
-# builds the program and counts the example; `make test` builds and runs
-# every test.
+# Names for the presets of CMakePresets.json, each built in build/<preset>,
+# and for the few jobs a preset does not hold.
 
 # Values a user gives are data. make expands nothing in them, and they reach
 # the recipes through the environment, which quote them ("$$PREFIX"), so
@@ -14,8 +12,7 @@ MAKEOVERRIDES :=
 override PREFIX := $(or $(PREFIX),/usr/local)
 JOBS ?= $(shell getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
-# cd prints the folder it finds through CDPATH.
-unexport CDPATH
+unexport CDPATH # through which cd prints the folder it finds
 MAKEFLAGS += --no-print-directory
 
 # A number is digits; ARCH names a build folder, so it is a plain name; CMake
@@ -34,7 +31,7 @@ $(call check,ARCH,$(DIGITS) - a b c d e f g h i j k l m n o p q r s t u v w x y 
   architecture such as i386 or arm64)
 $(foreach v,PREFIX DESTDIR,$(if $(findstring \,$($(v)))$(findstring $(newline),$($(v))),$(error \
   $(v) is "$($(v))": it takes no backslash or newline; nothing done)))
-export $(USER_VALUES)
+export $(foreach v,$(USER_VALUES),$(if $(filter undefined,$(origin $(v))),,$(v)))
 
 # $(call need,tool,package): stops before any work where the tool is missing.
 need = command -v $(1) >/dev/null || { echo "make $(or $(MAKECMDGOALS),all) needs $(1): install $(2)" >&2; exit 1; }
@@ -53,12 +50,9 @@ OLD_RECORD = share/jaratok/installed.txt share/jaratok/installed.lock share/jara
 # The prefix under DESTDIR, absolute, as cmake --install takes it.
 ROOT = p=$$PREFIX; case $$p in /*) ;; *) p=$$PWD/$$p;; esac; root=$$DESTDIR$$p
 
-# Folders of the sources a user may take for targets, and the targets meant.
-GUESSES = tests:test examples:run packaging:package po:man-hu cmake:build
-
 .PHONY: all build run install uninstall package package-windows test check test-sanitize \
   test-libcxx test-windows test-buildflags test-cross fuzz bench man-hu lint-man lint coverage \
-  clean $(foreach g,$(GUESSES),$(firstword $(subst :, ,$(g))))
+  clean
 
 all: build
 
@@ -82,9 +76,8 @@ uninstall:
 	  if [ -d "$$root/$$d" ] && [ -z "$$(ls -A "$$root/$$d")" ]; then rmdir -- "$$root/$$d" || status=1; fi; \
 	done; exit $$status
 
-# A .deb in build/package; cpack needs dpkg-shlibdeps and file to work out
-# its dependencies. Under umask 022, so that the package's modes are the same
-# whatever the caller's.
+# A .deb in build/package (cpack needs dpkg-shlibdeps and file for its
+# dependencies), under umask 022 for the same modes whatever the caller's.
 package:
 	@$(call need,dpkg-shlibdeps,dpkg-dev) && $(call need,file,file)
 	@$(call build,package) && cd build/package && umask 022 && cpack && ls "$$PWD"/*.deb
@@ -105,9 +98,8 @@ test-sanitize:
 test-libcxx:
 	@$(call need,clang++,clang) && $(call suite,libcxx)
 
-# The tests start once under wine, in a prefix and a home folder of the
-# build's own, with wine's menu builder off: each start costs seconds, and
-# wine writes menu entries and file associations under the home folder.
+# Under wine in a prefix and home folder of the build's own (wine writes menu
+# entries there), its menu builder off; the tests start once, as a start costs seconds.
 test-windows:
 	@$(call need,x86_64-w64-mingw32-g++-posix,g++-mingw-w64-x86-64-posix) && $(call need,wine,wine)
 	@$(call build,windows)
@@ -126,8 +118,7 @@ test-buildflags:
 	@LC_ALL=C awk -f tests/twice.awk build/buildflags/compile_commands.json
 	@ctest --preset buildflags --parallel "$$JOBS"
 
-# Every test for the Debian architecture ARCH, under qemu-user; as C++17
-# with CXX_STANDARD=17, in a folder of its own.
+# Every test for the Debian architecture ARCH under qemu-user; CXX_STANDARD=17 as C++17.
 test-cross:
 	@test -n "$$ARCH" || { echo "usage: make test-cross ARCH=i386 (or armhf, arm64, s390x, ...)" >&2; exit 1; }
 	@$(call need,cmake,cmake) && $(call need,dpkg-architecture,dpkg-dev) && \
@@ -135,8 +126,7 @@ test-cross:
 	  cmake --preset cross -B "$$dir" --log-level=WARNING $${CXX_STANDARD:+-DCMAKE_CXX_STANDARD="$$CXX_STANDARD"} >/dev/null && \
 	  cmake --build "$$dir" --parallel "$$JOBS" && ctest --test-dir "$$dir" --output-on-failure
 
-# fuzz_record from the committed seeds for FUZZ_SECONDS; what it finds goes
-# to build/fuzz.
+# fuzz_record from the committed seeds for FUZZ_SECONDS; findings go to build/fuzz.
 fuzz:
 	@$(call need,clang++,clang) && $(call build,fuzz) && mkdir -p build/fuzz/corpus
 	build/fuzz/fuzz/fuzz_record -max_total_time="$$FUZZ_SECONDS" -print_final_stats=1 \
@@ -146,8 +136,7 @@ fuzz:
 bench:
 	bench/run.sh $${BENCH_RECORDS:+"$$BENCH_RECORDS"}
 
-# Line and branch coverage of the program's sources by every test, as tables
-# and as pages in build/coverage/coverage.html.
+# Line and branch coverage of the program's sources, also in build/coverage/coverage.html.
 SOURCES = main.cpp Infile.cpp Felsorolo.cpp Rendszer.cpp
 GCOVR = gcovr --root . --object-directory build/coverage --exclude-directories '.*CompilerId.*' \
   $(addprefix --filter ,$(SOURCES) $(SOURCES:.cpp=.h)) --exclude-throw-branches
@@ -157,8 +146,7 @@ coverage:
 	$(GCOVR) --txt --print-summary --html-details build/coverage/coverage.html
 	$(GCOVR) --txt --branches
 
-# clang-format, then clang-tidy on the program built by clang++, and the
-# program built as C++17 by g++, both with extra warnings as errors.
+# clang-format; clang-tidy and clang++, then g++ as C++17, with extra warnings as errors.
 lint: lint-man
 	@$(call need,clang-format,clang-format) && $(call need,clang-tidy,clang-tidy) && $(call need,clang++,clang)
 	clang-format --dry-run -Werror $(wildcard *.cpp *.h tests/*.cpp tests/*.h fuzz/*.cpp bench/*.cpp)
@@ -168,10 +156,8 @@ lint: lint-man
 	  printf '%s\n' "$$out" | grep -v -e '^[0-9]* warnings generated\.$$' -e '^$$'; exit $$status
 	@$(call build,lint-gcc)
 
-# The Hungarian man page, made by po4a from jaratok.1 and po/hu.po, which it
-# updates with po/jaratok.pot; po/tidy.awk keeps its lines as mandoc wants
-# them. po4a passes paths to msgmerge unquoted, so it runs in a temporary
-# folder whose path holds no blank.
+# The Hungarian man page, by po4a from jaratok.1 and po/hu.po (which it updates),
+# tidied for mandoc; po4a passes paths to msgmerge unquoted: a blankless folder.
 man-hu:
 	@$(call need,po4a,po4a)
 	@tmp=$$(TMPDIR=/tmp mktemp -d) && trap 'rm -rf "$$tmp"' EXIT && mkdir "$$tmp/po" && \
@@ -179,8 +165,8 @@ man-hu:
 	  (cd "$$tmp" && TMPDIR="$$tmp" po4a -q po/po4a.cfg) && cp "$$tmp/po/jaratok.pot" "$$tmp/po/hu.po" po/ && \
 	  LC_ALL=C awk -f po/tidy.awk "$$tmp/po/jaratok.hu.1" >po/jaratok.hu.1
 
-# Both man pages clean to mandoc and groff; the Hungarian one translated
-# whole, and the one make man-hu makes from today's jaratok.1.
+# Both man pages clean to mandoc and groff; the Hungarian one translated whole,
+# and as make man-hu makes it from today's jaratok.1.
 lint-man:
 	@$(call need,mandoc,mandoc) && $(call need,groff,groff-base) && $(call need,msgattrib,gettext) && \
 	  $(call need,po4a,po4a)
@@ -198,5 +184,3 @@ clean:
 	rm -rf build build-test build-sanitize build-libcxx build-windows build-windows-package \
 	  build-fuzz build-bench build-lint build-lint-gcc build-coverage build-buildflags build-cross-*
 
-$(foreach g,$(GUESSES),$(firstword $(subst :, ,$(g)))):
-	@echo "no target $@: $@ is a folder of the sources; did you mean make $(patsubst $@:%,%,$(filter $@:%,$(GUESSES)))?" >&2; exit 2

@@ -128,11 +128,17 @@ inj=$bare/INJ
 while IFS='|' read -r name value takes; do
   value=$(printf '%s' "$value" | sed "s|INJ|$inj|g; s|NL|\\
 |")
-  status=0
-  "$make" -s -C "$bare" "$name=$value" install >"$log" 2>&1 || status=$?
-  [ "$status" -ne 0 ] && grep -Fq "$name is \"$value\": it takes $takes; nothing done" "$log" ||
-    fail "make with $name=\"$value\": status $status"
-  [ ! -e "$inj" ] && [ ! -e "$bare/build" ] || fail "make with $name=\"$value\" ran something"
+  for from in line environment; do
+    status=0
+    if [ $from = line ]; then
+      "$make" -s -C "$bare" "$name=$value" install >"$log" 2>&1 || status=$?
+    else
+      env "$name=$value" "$make" -s -C "$bare" install >"$log" 2>&1 || status=$?
+    fi
+    [ "$status" -ne 0 ] && grep -Fq "$name is \"$value\": it takes $takes; nothing done" "$log" ||
+      fail "make with $name=\"$value\" from the $from: status $status"
+    [ ! -e "$inj" ] && [ ! -e "$bare/build" ] || fail "make with $name=\"$value\" from the $from ran something"
+  done
 done <<'CASES'
 JOBS|1; touch INJ;|a number
 JOBS|$(shell touch INJ)|a number
