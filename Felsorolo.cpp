@@ -24,7 +24,8 @@ void Felsorolo::Next() {
   // kept from the record before it, whose flight has already been judged.
   const bool uresSorok = jarat == " ";
   l = false;
-  while (sx == norm && dx.Jaratszam == jarat) {
+  while (sx == norm && dx.Jaratszam.size() == jarat.size() &&
+         Egyezik(dx.Jaratszam.data(), jarat.data(), jarat.size())) {
     if (!l && !uresSorok) l = dx.Utasszam < dx.Maxhely / 2;
     x.Read(dx, sx);
     Nyomoz(kimenet, jarat);
@@ -45,7 +46,9 @@ void Felsorolo::Nyomoz(Kimenet* kimenet, const std::string& jarat) {
       return ki->sputn(s.data(), n) == n;
     };
     const auto jel = [ki](char c) { return ki->sputc(c) != std::char_traits<char>::eof(); };
-    jo = tesz(dx.Jaratszam) && jel(',') && tesz(jarat) && jel('\n') && ki->pubsync() == 0;
+    // A stream without a buffer writes nothing.
+    jo = ki != nullptr && tesz(dx.Jaratszam) && jel(',') && tesz(jarat) && jel('\n') &&
+         ki->pubsync() == 0;
   }
   // Nothing more is read once the output is lost.
   if (!jo) Leall("Irasi hiba");

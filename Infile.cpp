@@ -18,10 +18,26 @@ constexpr std::array<bool, 256> kUres = [] {
   return t;
 }();
 
+// Whitespace but the LF, which ends a line that lies whole in the block.
+constexpr std::array<bool, 256> kKoz = [] {
+  std::array<bool, 256> t = kUres;
+  t['\n'] = false;
+  return t;
+}();
+
 // c is a byte value or kVege; kVege is no whitespace.
 bool Ures(int c) { return c != kVege && kUres[static_cast<unsigned char>(c)]; }
 
-bool Szamjegy(int c) { return static_cast<unsigned>(c - '0') <= 9; }
+// The digit c stands for, or more than 9 where c is no digit or kVege.
+unsigned Jegy(int c) { return static_cast<unsigned>(c - '0'); }
+
+// Sets t to the n bytes at p. The record is filled again by every read, and
+// a field is mostly as long as the one it replaces: the string then keeps
+// its buffer, and only the bytes are copied.
+void Tesz(std::string& t, const char* p, std::size_t n) {
+  t.resize(n);
+  Masol(&t[0], p, n);
+}
 
 // The field rules are compiled into each caller, so that a source's
 // position stays in a register: kept in memory, it would be stored again
@@ -35,8 +51,10 @@ bool Szamjegy(int c) { return static_cast<unsigned>(c - '0') <= 9; }
 #endif
 
 // The field rules below read bytes from a source: Peek() is the current byte
-// (as unsigned char) or kVege at the end, Lep() moves past it, and Szo(t)
-// takes the run of non-whitespace bytes that starts here into t.
+// (as unsigned char) or kVege at the end, Lep() moves past it, Kihagy()
+// skips whitespace and tells whether a byte is left, Jegy() is the digit
+// at hand (more than 9 if there is none), and Szo(t) takes the run of
+// non-whitespace bytes that starts here into t.
 
 // Any stream's buffer.
 class Folyam {
@@ -44,6 +62,11 @@ class Folyam {
   explicit Folyam(std::streambuf& puffer) : sb(puffer), c(puffer.sgetc()) {}
   int Peek() const { return c; }
   void Lep() { c = sb.snextc(); }
+  bool Kihagy() {
+    while (Ures(c)) c = sb.snextc();
+    return c != kVege;
+  }
+  unsigned Jegy() const { return ::Jegy(c); }
   void Szo(std::string& t) {
     t.clear();
     for (; c != kVege && !Ures(c); c = sb.snextc()) t.push_back(static_cast<char>(c));
@@ -54,6 +77,37 @@ class Folyam {
   int c;
 };
 
+// The eight bytes at p as a number, the first byte lowest: one load, and
+// on a big-endian processor a swap of its bytes.
+std::uint64_t Nyolc(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap64(w);
+#endif
+  return w;
+}
+
+// The first whitespace byte at or after p, where one lies at most seven bytes
+// before the end of what may be read. The bytes below 0x21, among them all
+// whitespace, are found eight at a time: (w - 0x21..21) & ~w & 0x80..80
+// marks the first of them exactly, and the count of whole bytes below its
+// mark is its place.
+const char* SzoVege(const char* p) {
+  constexpr std::uint64_t kEgyek = 0x0101010101010101;
+  for (;;) {
+    const std::uint64_t w = Nyolc(p);
+    const std::uint64_t jel = (w - kEgyek * 0x21) & ~w & (kEgyek * 0x80);
+    if (jel == 0) {
+      p += 8;
+      continue;
+    }
+    p += (((jel & (~jel + 1)) - 1) >> 7 & kEgyek) * kEgyek >> 56;
+    if (kUres[static_cast<unsigned char>(*p)]) return p;
+    ++p;  // a control byte, part of the word
+  }
+}
+
 // A line that lies whole in the block, its LF included: the source for
 // nearly every line. The LF ends every run the rules take, as it is neither
 // a digit nor a byte of a word, so no byte needs a test for the end of the
@@ -63,10 +117,15 @@ class Sor {
   explicit Sor(const char* eleje) : p(eleje) {}
   int Peek() const { return *p == '\n' ? kVege : static_cast<unsigned char>(*p); }
   void Lep() { ++p; }
+  bool Kihagy() {
+    while (kKoz[static_cast<unsigned char>(*p)]) ++p;
+    return *p != '\n';
+  }
+  // The LF is no digit.
+  unsigned Jegy() const { return ::Jegy(static_cast<unsigned char>(*p)); }
   void Szo(std::string& t) {
-    const char* q = p;
-    while (!kUres[static_cast<unsigned char>(*q)]) ++q;
-    t.assign(p, q);
+    const char* const q = SzoVege(p);
+    Tesz(t, p, static_cast<std::size_t>(q - p));
     p = q;
   }
 
@@ -77,8 +136,7 @@ class Sor {
 // Skips whitespace; false, with the field failed, if the input ends first.
 template <class Forras>
 JARATOK_SORBAN bool Atugrik(Forras& f, std::ios::iostate& st) {
-  while (Ures(f.Peek())) f.Lep();
-  if (f.Peek() != kVege) return true;
+  if (f.Kihagy()) return true;
   st |= std::ios::eofbit | std::ios::failbit;
   return false;
 }
@@ -95,7 +153,8 @@ JARATOK_SORBAN void Szam(Forras& f, std::int32_t& n, std::ios::iostate& st) {
   if (!Atugrik(f, st)) return;
   const bool negativ = f.Peek() == '-';
   if (f.Peek() == '-' || f.Peek() == '+') f.Lep();
-  if (!Szamjegy(f.Peek())) {
+  unsigned d = f.Jegy();
+  if (d > 9) {
     n = 0;
     st |= std::ios::failbit;
   } else {
@@ -103,9 +162,11 @@ JARATOK_SORBAN void Szam(Forras& f, std::int32_t& n, std::ios::iostate& st) {
     // the digits are still consumed.
     constexpr std::uint64_t kHatar = std::uint64_t{1} << 31;
     std::uint64_t v = 0;
-    for (; Szamjegy(f.Peek()); f.Lep()) {
-      if (v <= kHatar) v = v * 10 + static_cast<unsigned>(f.Peek() - '0');
-    }
+    do {
+      if (v <= kHatar) v = v * 10 + d;
+      f.Lep();
+      d = f.Jegy();
+    } while (d <= 9);
     if (negativ && v <= kHatar) {
       n = static_cast<std::int32_t>(-static_cast<std::int64_t>(v));
     } else if (!negativ && v < kHatar) {
@@ -154,6 +215,11 @@ class Infile::Forras {
     return static_cast<unsigned char>(*x.eleje);
   }
   void Lep() { ++x.eleje; }
+  bool Kihagy() {
+    while (Ures(Peek())) Lep();
+    return Peek() != kVege;
+  }
+  unsigned Jegy() { return ::Jegy(Peek()); }
   void Szo(std::string& t) {
     t.clear();
     for (;;) {
@@ -172,7 +238,9 @@ class Infile::Forras {
 Infile::Infile(std::size_t blokkmeret) : Infile(sajat, blokkmeret) {}
 
 Infile::Infile(Fajl& eszkoz, std::size_t blokkmeret)
-    : f(eszkoz), blokk(blokkmeret > 0 ? blokkmeret : 1) {}
+    : f(eszkoz),
+      blokk((blokkmeret > 0 ? blokkmeret : 1) + kTartalek),
+      meret(blokk.size() - kTartalek) {}
 
 Infile::~Infile() { f.Zar(); }
 
@@ -224,7 +292,7 @@ bool Infile::Tolt() {
   eleje = vege = blokk.data();
   // One read, not a loop until the block is full: the line that has arrived
   // is delivered without waiting for the ones after it.
-  const std::ptrdiff_t n = f.Olvas(blokk.data(), blokk.size());
+  const std::ptrdiff_t n = f.Olvas(blokk.data(), meret);
   // A directory opens on some systems, and its read fails.
   if (n < 0) Leall("Hibas fajlnev");
   vege = eleje + n;

@@ -78,7 +78,11 @@ class Infile {
 
   Fajl sajat;  // the file, unless another device was given
   Fajl& f;     // what is read
+  // The block, and kTartalek bytes after it that are never read into: a
+  // word of a line is scanned eight bytes at a time, up to seven past its LF.
+  static constexpr std::size_t kTartalek = 7;
   std::vector<char> blokk;
+  std::size_t meret;            // bytes a read takes: blokk without its kTartalek
   const char* eleje = nullptr;  // unread part of blokk: [eleje, vege)
   const char* vege = nullptr;
 };

@@ -171,6 +171,16 @@ bool Kimenet::Kiir(const std::string_view* d, std::size_t db) {
   return ok;
 }
 
+bool Kimenet::Maradek(std::ptrdiff_t k) {
+  bool ok = k > 0;
+  if (ok) {
+    kiirando[0] = std::string_view(pbase() + k, static_cast<std::size_t>(pptr() - pbase() - k));
+    ok = Ir(kiirando, 1);
+  }
+  setp(puffer, puffer + sizeof puffer);
+  return ok;
+}
+
 bool Kimenet::Ir(std::string_view* d, std::size_t db) {
   for (;;) {
     while (db > 0 && d->empty()) {

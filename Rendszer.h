@@ -6,10 +6,48 @@
 // of the run on an error.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <streambuf>
 #include <string>
 #include <string_view>
+
+// The n bytes at s, for short runs such as a flight number, in a word or two
+// that may overlap, loaded and stored without a call: n bytes from s to d
+// (Masol), or whether they equal the n bytes at t (Egyezik). The runs do not
+// overlap.
+template <class Szo>
+Szo Darab(const char* s) {
+  Szo w;
+  std::memcpy(&w, s, sizeof w);
+  return w;
+}
+inline void Masol(char* d, const char* s, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    const auto eleje = Darab<std::uint64_t>(s);
+    const auto vege = Darab<std::uint64_t>(s + n - 8);
+    std::memcpy(d, &eleje, 8);
+    std::memcpy(d + n - 8, &vege, 8);
+  } else if (n >= 4 && n < 8) {
+    const auto eleje = Darab<std::uint32_t>(s);
+    const auto vege = Darab<std::uint32_t>(s + n - 4);
+    std::memcpy(d, &eleje, 4);
+    std::memcpy(d + n - 4, &vege, 4);
+  } else {
+    std::memcpy(d, s, n);
+  }
+}
+inline bool Egyezik(const char* s, const char* t, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    return ((Darab<std::uint64_t>(s) ^ Darab<std::uint64_t>(t)) |
+            (Darab<std::uint64_t>(s + n - 8) ^ Darab<std::uint64_t>(t + n - 8))) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    return ((Darab<std::uint32_t>(s) ^ Darab<std::uint32_t>(t)) |
+            (Darab<std::uint32_t>(s + n - 4) ^ Darab<std::uint32_t>(t + n - 4))) == 0;
+  }
+  return std::memcmp(s, t, n) == 0;
+}
 
 // The data file as the operating system reads it: bytes, in binary mode on
 // every platform. A read takes what the file has at hand, so that lines
@@ -72,12 +110,17 @@ class Kimenet : public std::streambuf {
       if (d.size() == 1) {
         *p = d.front();
       } else {
-        std::memcpy(p, d.data(), d.size());
+        Masol(p, d.data(), d.size());
       }
       p += d.size();
     }
     pbump(static_cast<int>(n));
-    return Kiir();
+    // Nearly always the whole line leaves in this one call.
+    const std::string_view hossz(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    const std::ptrdiff_t k = Eszkoz(&hossz, 1);
+    if (k != static_cast<std::ptrdiff_t>(hossz.size())) return Maradek(k);
+    setp(puffer, puffer + sizeof puffer);
+    return true;
   }
 
  protected:
@@ -94,6 +137,9 @@ class Kimenet : public std::streambuf {
   // Writes out and empties the buffer, the db pieces in d after it; false if the
   // write failed, and what the buffer held is then dropped.
   bool Kiir(const std::string_view* d = nullptr, std::size_t db = 0);
+  // After the device took k bytes of what the buffer holds, writes the rest
+  // and empties the buffer; false if the write failed.
+  bool Maradek(std::ptrdiff_t k);
   // Writes all the bytes of the db pieces in d, resuming after a partial
   // write; false on a failure.
   bool Ir(std::string_view* d, std::size_t db);

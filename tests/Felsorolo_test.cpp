@@ -73,6 +73,24 @@ std::string Felsorol(const std::string& adatok) {
   return nyom + "=" + atadott;
 }
 
+// Flight numbers are compared a word at a time: two of the same length
+// that differ in one byte, at any place of any length up to 20, are two
+// flights, and the same number twice is one.
+TEST(FelsoroloJaratszam, NumbersThatDifferInOneByteAreTwoFlights) {
+  for (std::size_t hossz = 1; hossz <= 20; ++hossz) {
+    const std::string a(hossz, 'A');
+    EXPECT_EQ(Felsorol(a + " 1 100 10\n" + a + " 2 100 90\n\n"),
+              a + "," + a + "\n ," + a + "\n , \n=1");
+    for (std::size_t hely = 0; hely < hossz; ++hely) {
+      std::string b = a;
+      b[hely] = 'B';
+      EXPECT_EQ(Felsorol(a + " 1 100 10\n" + b + " 2 100 90\n\n"),
+                b + "," + a + "\n ," + b + "\n , \n=10")
+          << "length " << hossz << ", place " << hely;
+    }
+  }
+}
+
 struct Eset {
   std::string nev;
   std::string adatok;
@@ -133,6 +151,16 @@ TEST(FelsoroloDeathTest, FailedTraceEndsTheRun) {
     };
     EXPECT_EXIT(fut(), ::testing::ExitedWithCode(1), "^Irasi hiba\r?\n$") << e.hibas;
   }
+  // A standard output without a buffer cannot be written either.
+  Mappa mappa;
+  const std::string nev = mappa.Ir("Adatok.txt", "A 1 100 40\n\n");
+  const auto fut = [&nev] {
+    Atiranyit a(nullptr);
+    Felsorolo t(nev);
+    std::string atadott;
+    Bejar(t, atadott);
+  };
+  EXPECT_EXIT(fut(), ::testing::ExitedWithCode(1), "^Irasi hiba\r?\n$") << "no buffer";
 }
 
 TEST(FelsoroloEnded, NextEvaluatesNothing) {

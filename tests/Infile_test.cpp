@@ -363,6 +363,40 @@ TEST(Bajtok, EveryByteValueReadsAsStandardStreamsReadIt) {
   }
 }
 
+// A word of a line that lies whole in the block is scanned eight bytes at a
+// time: every byte value at every place of words of 1 to 20 bytes, before
+// the next field or at the end of the line, reads as the plain reader reads
+// it, in a block that ends with the line's LF and in a larger one.
+TEST(Bajtok, EveryByteValueAtEveryPlaceOfAWordReadsAsStandardStreamsReadIt) {
+  Memoria nagy;
+  Infile x(nagy);
+  int hibak = 0;
+  for (std::size_t hossz = 1; hossz <= 20; ++hossz) {
+    for (std::size_t hely = 0; hely < hossz; ++hely) {
+      for (int b = 0; b < 256 && hibak < 5; ++b) {
+        std::string szo(hossz, 'W');
+        szo[hely] = static_cast<char>(b);
+        for (const std::string& sor : {szo + " 7 1 2", "A " + szo}) {
+          const std::string adatok = "P D 11 22\n" + sor + "\n";
+          std::string vart;
+          Sima(adatok, vart);
+          Memoria szuk;
+          Infile y(szuk, adatok.size());
+          for (auto [olvaso, eszkoz] : {std::pair{&x, &nagy}, std::pair{&y, &szuk}}) {
+            std::string kapott;
+            Sajat(*olvaso, *eszkoz, adatok, kapott);
+            if (kapott != vart) {
+              ++hibak;
+              ADD_FAILURE() << ::testing::PrintToString(sor) << "\nexpected: " << vart
+                            << "\n     got: " << kapott;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Every data file of up to kHossz bytes over an alphabet with one byte of
 // each kind the line rules tell apart: a letter, a digit, the two signs,
 // space, tab, CR, LF, 0x1A, which a Windows text stream takes for the end of
