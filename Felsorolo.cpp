@@ -28,30 +28,26 @@ void Felsorolo::Next() {
          Egyezik(dx.Jaratszam.data(), jarat.data(), jarat.size())) {
     if (!l && !uresSorok) l = dx.Utasszam < dx.Maxhely / 2;
     x.Read(dx, sx);
-    Nyomoz(kimenet, jarat);
+    // Standard output: the trace line leaves in one write, however long it
+    // is. Nothing more is read once the output is lost.
+    const bool jo =
+        kimenet != nullptr ? kimenet->Sor({dx.Jaratszam, ",", jarat, "\n"}) : Nyomoz(jarat);
+    if (!jo) Leall("Irasi hiba");
   }
 }
 
-void Felsorolo::Nyomoz(Kimenet* kimenet, const std::string& jarat) {
-  bool jo = false;
-  if (kimenet != nullptr) {
-    // Standard output: the line leaves in one write, however long it is.
-    jo = kimenet->Sor({dx.Jaratszam, ",", jarat, "\n"});
-  } else {
-    std::streambuf* const ki = std::cout.rdbuf();
-    // Any other buffer: the pieces go straight to it, without the formatting
-    // layer of operator<<, and the flush writes them.
-    const auto tesz = [ki](std::string_view s) {
-      const auto n = static_cast<std::streamsize>(s.size());
-      return ki->sputn(s.data(), n) == n;
-    };
-    const auto jel = [ki](char c) { return ki->sputc(c) != std::char_traits<char>::eof(); };
-    // A stream without a buffer writes nothing.
-    jo = ki != nullptr && tesz(dx.Jaratszam) && jel(',') && tesz(jarat) && jel('\n') &&
+bool Felsorolo::Nyomoz(const std::string& jarat) {
+  std::streambuf* const ki = std::cout.rdbuf();
+  // The pieces go straight to the buffer, without the formatting layer of
+  // operator<<, and the flush writes them.
+  const auto tesz = [ki](std::string_view s) {
+    const auto n = static_cast<std::streamsize>(s.size());
+    return ki->sputn(s.data(), n) == n;
+  };
+  const auto jel = [ki](char c) { return ki->sputc(c) != std::char_traits<char>::eof(); };
+  // A stream without a buffer writes nothing.
+  return ki != nullptr && tesz(dx.Jaratszam) && jel(',') && tesz(jarat) && jel('\n') &&
          ki->pubsync() == 0;
-  }
-  // Nothing more is read once the output is lost.
-  if (!jo) Leall("Irasi hiba");
 }
 
 bool Felsorolo::End() {

@@ -38,11 +38,10 @@ class Felsorolo {
   bool End();
 
  private:
-  // Writes the trace line "<dx.Jaratszam>,<jarat>" and flushes it, through
-  // kimenet where standard output is one, else through std::cout's buffer;
-  // if the write fails, writes "Irasi hiba" and ends the process with
-  // status 1.
-  void Nyomoz(Kimenet* kimenet, const std::string& jarat);
+  // Writes the trace line "<dx.Jaratszam>,<jarat>" through std::cout's
+  // buffer, where standard output is no Kimenet, and flushes it; false if
+  // the write failed.
+  bool Nyomoz(const std::string& jarat);
 
   Infile x;
   RepJarat dx;  // the record read last: the first one of the next flight
