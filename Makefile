@@ -149,7 +149,7 @@ coverage:
 # clang-format; clang-tidy and clang++, then g++ as C++17, with extra warnings as errors.
 lint: lint-man
 	@$(call need,clang-format,clang-format) && $(call need,clang-tidy,clang-tidy) && $(call need,clang++,clang)
-	clang-format --dry-run -Werror $(wildcard *.cpp *.h tests/*.cpp tests/*.h fuzz/*.cpp bench/*.cpp)
+	clang-format --dry-run -Werror $(wildcard *.cpp *.h tests/*.cpp tests/*.h fuzz/*.cpp bench/*.cpp bench/*.c)
 	@$(call build,lint)
 	@# Only clang-tidy's findings: not its count of warnings in system headers.
 	@out=$$(clang-tidy -p build/lint --quiet $(SOURCES) 2>&1); status=$$?; \

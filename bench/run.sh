@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Times jaratok against the I/O floor on N generated records (default
-# 1,000,000), with standard output to each sink a user has: a pipe, a
-# regular file and /dev/null, where the writes cost least and the program's
-# own work shows; and an awk script doing the same job, to a pipe. Counts
-# the instructions a record of jaratok and the floor with callgrind where
-# valgrind is installed, and measures jaratok's peak memory at N/10 and N
-# records.
+# Times jaratok against two floors of the same job on N generated records
+# (default 1,000,000), bench/floor.c, the least the job takes, and
+# bench/floor.cpp, the same in C++ with std::string, with standard output to
+# each sink a user has: a pipe, a regular file and /dev/null, where the
+# writes cost least and the program's own work shows; and an awk script
+# doing the same job, to a pipe. Counts the instructions a record of each
+# with callgrind where valgrind is installed, and measures jaratok's peak
+# memory at N/10 and N records.
 #
 #     bench/run.sh [N]        (ROUNDS and RUNS set how many timed runs)
 set -euo pipefail
@@ -36,9 +37,11 @@ cd "$work"
 # hyperfine splits a command at every space.
 ln -s "$build/jaratok" jaratok
 ln -s "$build/bench/jaratok_floor" floor
+ln -s "$build/bench/jaratok_floor_c" floorc
 cp "$root/bench/jaratok.awk" .
 jaratok=./jaratok
 floor=./floor
+floorc=./floorc
 awk_cmd="awk -f jaratok.awk Adatok.txt"
 
 python3 "$root/bench/gen.py" "$((n / 10))" > Adatok.txt
@@ -47,8 +50,10 @@ small_kib=$(/usr/bin/time -f %M "$jaratok" 2>&1 >/dev/null)
 python3 "$root/bench/gen.py" "$n" > Adatok.txt
 "$jaratok" > out.jaratok
 "$floor" > out.floor
+"$floorc" > out.floorc
 awk -f jaratok.awk Adatok.txt > out.awk
 cmp out.jaratok out.floor
+cmp out.jaratok out.floorc
 cmp out.jaratok out.awk
 large_kib=$(/usr/bin/time -f %M "$jaratok" 2>&1 >/dev/null)
 
@@ -57,6 +62,7 @@ large_kib=$(/usr/bin/time -f %M "$jaratok" 2>&1 >/dev/null)
 cg_n=$((n < 100000 ? n : 100000))
 cg_jaratok=
 cg_floor=
+cg_floorc=
 if command -v valgrind >/dev/null; then
   mkdir cg
   python3 "$root/bench/gen.py" "$cg_n" > cg/Adatok.txt
@@ -66,22 +72,24 @@ if command -v valgrind >/dev/null; then
   }
   cg_jaratok=$(count "$jaratok")
   cg_floor=$(count "$floor")
+  cg_floorc=$(count "$floorc")
 fi
 
 # hyperfine runs one command after the other; several short rounds spread
 # the machine's drift over all of them instead of charging it to one.
 for round in $(seq "${ROUNDS:-4}"); do
   hyperfine -N --output=pipe --warmup 1 --runs "${RUNS:-5}" --export-json "pipe$round.json" \
-    -n jaratok "$jaratok" -n floor "$floor" -n awk "$awk_cmd" >/dev/null
+    -n jaratok "$jaratok" -n floor.c "$floorc" -n floor "$floor" -n awk "$awk_cmd" >/dev/null
   hyperfine -N --output="$work/sink.file" --warmup 1 --runs "${RUNS:-5}" \
-    --export-json "file$round.json" -n jaratok "$jaratok" -n floor "$floor" >/dev/null
+    --export-json "file$round.json" -n jaratok "$jaratok" -n floor.c "$floorc" -n floor "$floor" \
+    >/dev/null
   hyperfine -N --output=null --warmup 1 --runs "${RUNS:-5}" --export-json "null$round.json" \
-    -n jaratok "$jaratok" -n floor "$floor" >/dev/null
+    -n jaratok "$jaratok" -n floor.c "$floorc" -n floor "$floor" >/dev/null
 done
 
-python3 - "$n" "$small_kib" "$large_kib" "$cg_n" "$cg_jaratok" "$cg_floor" <<'PY'
+python3 - "$n" "$small_kib" "$large_kib" "$cg_n" "$cg_jaratok" "$cg_floor" "$cg_floorc" <<'PY'
 import glob, json, statistics, sys
-n, small, large, cg_n, cg_jaratok, cg_floor = sys.argv[1:]
+n, small, large, cg_n, cg_jaratok, cg_floor, cg_floorc = sys.argv[1:]
 def medians(sink):
     times = {}
     for name in glob.glob(sink + "*.json"):
@@ -89,22 +97,25 @@ def medians(sink):
             times.setdefault(r["command"], []).extend(r["times"])
     return {cmd: statistics.median(t) for cmd, t in times.items()}, len(times["jaratok"])
 print(f"{int(n):,} records, median of each program's runs:\n")
-print("| standard output | jaratok (s) | floor (s) | jaratok / floor |")
-print("|---|---|---|---|")
+print("| standard output | jaratok (s) | floor.c (s) | jaratok / floor.c "
+      "| floor.cpp (s) | jaratok / floor.cpp |")
+print("|---|---|---|---|---|---|")
 for sink, label in (("pipe", "a pipe"), ("file", "a regular file"), ("null", "/dev/null")):
     res, runs = medians(sink)
-    print(f"| {label} | {res['jaratok']:.3f} | {res['floor']:.3f} | "
+    print(f"| {label} | {res['jaratok']:.3f} | {res['floor.c']:.3f} | "
+          f"{res['jaratok'] / res['floor.c']:.2f} | {res['floor']:.3f} | "
           f"{res['jaratok'] / res['floor']:.2f} |")
 res, runs = medians("pipe")
 print(f"\nTo a pipe, {runs} runs each:\n")
 print("| program | median (s) | jaratok / this |")
 print("|---|---|---|")
-for name in ("jaratok", "floor", "awk"):
+for name in ("jaratok", "floor.c", "floor", "awk"):
     print(f"| {name} | {res[name]:.3f} | {res['jaratok'] / res[name]:.2f} |")
-if cg_jaratok and cg_floor:
-    j, f, k = int(cg_jaratok), int(cg_floor), int(cg_n)
+if cg_jaratok and cg_floor and cg_floorc:
+    j, f, c, k = int(cg_jaratok), int(cg_floor), int(cg_floorc), int(cg_n)
     print(f"\nInstructions a record (callgrind, {k:,} records): jaratok {j / k:.0f}, "
-          f"floor {f / k:.0f}, jaratok / floor {j / f:.2f}")
+          f"floor.c {c / k:.0f}, floor.cpp {f / k:.0f}; jaratok / floor.c {j / c:.2f}, "
+          f"jaratok / floor.cpp {j / f:.2f}")
 else:
     print("\nInstructions a record: not counted, valgrind is not installed")
 print(f"\njaratok peak RSS: {int(n) // 10:,} records {int(small):,} KiB, "
