@@ -16,7 +16,8 @@
 #   earlier versions, and nothing else;
 # - a missing tool is named, with its package, before any work;
 # - a value that is no number, no plain architecture, or a path with a
-#   backslash or a newline is refused before any work, and nothing in it runs.
+#   backslash or a newline is refused before any work, and nothing in it runs;
+# - every target is phony, and make man-hu takes a TMPDIR with a blank.
 set -eu
 src=$1
 prog=$2
@@ -152,4 +153,26 @@ ARCH|-x|a Debian architecture such as i386 or arm64
 PREFIX|/tmp/a\b|no backslash or newline
 DESTDIR|/tmp/aNLb|no backslash or newline
 CASES
+# Every target is phony: a file of its name in the folder changes nothing.
+for t in $(sed -n 's/^\([a-z][a-z-]*\):.*/\1/p' "$src/Makefile"); do
+  : >"$bare/$t"
+  out=$("$make" -n -C "$bare" "$t" 2>&1 || true)
+  case $out in
+    *"Nothing to be done"* | *"is up to date"*) fail "make $t: a file named $t stops it: $out" ;;
+  esac
+  rm "$bare/$t"
+done
+
+# make man-hu under a TMPDIR whose path holds a blank, which po4a cannot
+# take, makes the page as committed.
+if command -v po4a >/dev/null; then
+  man=$root/man
+  mkdir -p "$man/po" "$root/t mp"
+  cp "$src/Makefile" "$src/jaratok.1" "$man/"
+  cp "$src/po/po4a.cfg" "$src/po/jaratok.pot" "$src/po/hu.po" "$src/po/hu.add" "$src/po/tidy.awk" "$man/po/"
+  TMPDIR="$root/t mp" "$make" -s -C "$man" man-hu >"$log" 2>&1 || fail "make man-hu with a blank in TMPDIR failed"
+  cmp -s "$man/po/jaratok.hu.1" "$src/po/jaratok.hu.1" || fail "make man-hu with a blank in TMPDIR made another page"
+else
+  echo "skipped: make man-hu with a blank in TMPDIR needs po4a"
+fi
 echo "make_test: all passed"
