@@ -110,6 +110,12 @@ if command -v git >/dev/null && git -C "$src" rev-parse --is-inside-work-tree >/
     mkdir -p "$copy/$d" && echo made >"$copy/$d/file"
   done
   echo mine >"$copy/notes.txt"
+  # An architecture Debian does not know is named before any compiler is tried.
+  if command -v dpkg-architecture >/dev/null; then
+    ! "$make" -s -C "$copy" test-cross ARCH=nosucharch >"$log" 2>&1 &&
+      grep -q "Name a Debian architecture that dpkg-architecture (dpkg-dev) knows" "$log" ||
+      fail "make test-cross ARCH=nosucharch did not name the architecture"
+  fi
   "$make" -s -C "$copy" clean >"$log" 2>&1 || fail "make clean failed"
   [ "$(git -C "$copy" status --porcelain)" = "?? mybuild/
 ?? notes.txt" ] || fail "make clean left: $(git -C "$copy" status --porcelain)"
