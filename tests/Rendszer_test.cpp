@@ -149,9 +149,11 @@ TEST(Kimenet, LineOfPiecesLeavesInOneWrite) {
       if (legfeljebb > hosszu.size()) {
         EXPECT_EQ(ki.irasok.size(), 1U) << jarat.size();
       }
-      // The buffer is empty again, for the next line.
+      // The buffer is empty again, whole, for the next lines.
       EXPECT_TRUE(ki.Sor({"C", ",", "B", "\n"}));
       EXPECT_EQ(ki.Osszes(), "Hi\nB," + jarat + "\nC,B\n") << legfeljebb;
+      EXPECT_TRUE(ki.Sor({"D", ",", hosszu, "\n"}));
+      EXPECT_EQ(ki.Osszes(), "Hi\nB," + jarat + "\nC,B\nD," + hosszu + "\n") << legfeljebb;
     }
   }
   Hamis hibas;

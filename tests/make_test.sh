@@ -82,6 +82,9 @@ cmp -s "$root/expected.out" "$root/installed.out" || fail "the installed program
   fail "make uninstall left more, or less, than the user's files: $(listing "$prefix")"
 "$make" -s -C "$src" uninstall PREFIX="$prefix" >"$log" 2>&1 || fail "a second make uninstall failed"
 [ "$(grep -c "^not installed: $prefix/" "$log")" -eq 6 ] || fail "a second make uninstall named not each file"
+ln -s "$prefix/nowhere" "$prefix/bin/jaratok"
+"$make" -s -C "$src" uninstall PREFIX="$prefix" >"$log" 2>&1 && [ ! -L "$prefix/bin/jaratok" ] ||
+  fail "make uninstall kept a dangling link where the program goes"
 mkdir "$prefix/bin/jaratok"
 ! "$make" -s -C "$src" uninstall PREFIX="$prefix" >"$log" 2>&1 || fail "make uninstall that could not remove a file succeeded"
 rmdir "$prefix/bin/jaratok"
@@ -113,6 +116,7 @@ if command -v git >/dev/null && git -C "$src" rev-parse --is-inside-work-tree >/
   # An architecture Debian does not know is named before any compiler is tried.
   if command -v dpkg-architecture >/dev/null; then
     ! "$make" -s -C "$copy" test-cross ARCH=nosucharch >"$log" 2>&1 &&
+      grep -q "CMake Error at cmake/debian-cross.cmake" "$log" &&
       grep -q "Name a Debian architecture that dpkg-architecture (dpkg-dev) knows" "$log" ||
       fail "make test-cross ARCH=nosucharch did not name the architecture"
   fi
