@@ -254,12 +254,18 @@ TEST(Kimenet, NothingIsWrittenAfterAFailedWrite) {
 
 // A device that takes nothing, yet reports no error, is a failure too, and
 // not asked again and again.
+// A device that takes nothing fails the write at once, and is not asked
+// again for the same bytes.
 TEST(Kimenet, DeviceThatTakesNothingIsAFailure) {
   Hamis ki;
   ki.nulla = true;
   std::ostream os(&ki);
   os << "Hello world!\n" << std::flush;
   EXPECT_TRUE(os.bad());
+  Hamis sor;
+  sor.nulla = true;
+  EXPECT_FALSE(sor.Sor({"A", ",", "A", "\n"}));
+  EXPECT_EQ(sor.irasok.size(), 1U);
 }
 
 // The run ends at the first failed write of the trace. A trace line,
