@@ -85,7 +85,7 @@ package:
 # A .zip of the Windows build, with the manual as HTML made by mandoc.
 package-windows:
 	@$(call need,x86_64-w64-mingw32-g++-posix,g++-mingw-w64-x86-64-posix) && $(call need,mandoc,mandoc)
-	@$(call build,windows-package) && cd build/windows-package && umask 022 && cpack && ls "$$PWD"/*.zip
+	@$(call build,windows-package) && cd build/windows-package && cpack && ls "$$PWD"/*.zip
 
 test:
 	@$(call suite,test)
