@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -394,6 +395,22 @@ TEST(Bajtok, EveryByteValueAtEveryPlaceOfAWordReadsAsStandardStreamsReadIt) {
         }
       }
     }
+  }
+}
+
+// A field copied in words still ends its string: c_str() holds the field
+// and its terminating NUL, at every length.
+TEST(Bajtok, FieldCopiedInWordsEndsItsString) {
+  for (std::size_t hossz = 1; hossz <= 40; ++hossz) {
+    Memoria eszkoz;
+    Infile x(eszkoz);
+    eszkoz.tartalom = std::string(hossz, 'J') + " " + std::string(hossz, 'D') + " 1 2\n";
+    x.Nyit("Adatok.txt");
+    RepJarat rec;
+    Statusz sf = abnorm;
+    x.Read(rec, sf);
+    EXPECT_EQ(std::strlen(rec.Jaratszam.c_str()), hossz);
+    EXPECT_EQ(std::strlen(rec.Datum.c_str()), hossz);
   }
 }
 

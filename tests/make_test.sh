@@ -135,6 +135,9 @@ status=0
 PATH=$root/none "$make" -s -C "$bare" run >"$log" 2>&1 || status=$?
 [ "$status" -ne 0 ] && [ "$(head -n 1 "$log")" = "make run needs cmake: install cmake" ] && [ ! -e "$bare/build" ] ||
   fail "make run without cmake: status $status"
+status=0
+"$make" -s -C "$bare" test-cross >"$log" 2>&1 || status=$?
+[ "$status" -ne 0 ] && grep -q '^usage: make test-cross ARCH=i386' "$log" || fail "make test-cross without ARCH: status $status"
 inj=$bare/INJ
 while IFS='|' read -r name value takes; do
   value=$(printf '%s' "$value" | sed "s|INJ|$inj|g; s|NL|\\
