@@ -77,17 +77,6 @@ class Folyam {
   int c;
 };
 
-// The eight bytes at p as a number, the first byte lowest: one load, and
-// on a big-endian processor a swap of its bytes.
-std::uint64_t Nyolc(const char* p) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, p, sizeof w);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  w = __builtin_bswap64(w);
-#endif
-  return w;
-}
-
 // The first whitespace byte at or after p, where one lies at most seven bytes
 // before the end of what may be read. The bytes below 0x21, among them all
 // whitespace, are found eight at a time: (w - 0x21..21) & ~w & 0x80..80

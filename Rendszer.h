@@ -3,7 +3,7 @@
 
 // What the program asks of the operating system, and the only code that knows
 // which one it runs on: the data file's bytes, standard output, and the end
-// of the run on an error.
+// of the run on an error; and the byte order of the processor.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,16 +12,27 @@
 #include <string>
 #include <string_view>
 
+// Bytes a word at a time, and the one place the processor's byte order
+// shows. Darab is the word at s as the processor loads it; Nyolc the eight
+// bytes at p with the first one lowest, one load and, on a big-endian
+// processor, a swap.
+template <class T>
+T Darab(const char* s) {
+  T w;
+  std::memcpy(&w, s, sizeof w);
+  return w;
+}
+inline std::uint64_t Nyolc(const char* p) {
+  std::uint64_t w = Darab<std::uint64_t>(p);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap64(w);
+#endif
+  return w;
+}
 // The n bytes at s, for short runs such as a flight number, in a word or two
 // that may overlap, loaded and stored without a call: n bytes from s to d
 // (Masol), or whether they equal the n bytes at t (Egyezik). The runs do not
 // overlap.
-template <class Szo>
-Szo Darab(const char* s) {
-  Szo w;
-  std::memcpy(&w, s, sizeof w);
-  return w;
-}
 inline void Masol(char* d, const char* s, std::size_t n) {
   if (n >= 8 && n <= 16) {
     const auto eleje = Darab<std::uint64_t>(s);
