@@ -32,6 +32,17 @@ static long number(const char** p) {
   return v;
 }
 
+/* The trace line "<key>,<judged>", in one write. */
+static void trace(const char* key, size_t key_len) {
+  size_t n = key_len;
+  memcpy(line, key, key_len);
+  line[n++] = ',';
+  memcpy(line + n, judged, judged_len);
+  n += judged_len;
+  line[n++] = '\n';
+  put(line, n);
+}
+
 /* One line, [s, e), its LF at e. */
 static void record(const char* s, const char* e) {
   const char* key = " ";
@@ -41,15 +52,7 @@ static void record(const char* s, const char* e) {
     key = s;
     key_len = (size_t)((const char*)memchr(s, ' ', (size_t)(e - s)) - s);
   }
-  if (started) {
-    size_t n = key_len;
-    memcpy(line, key, key_len);
-    line[n++] = ',';
-    memcpy(line + n, judged, judged_len);
-    n += judged_len;
-    line[n++] = '\n';
-    put(line, n);
-  }
+  if (started) trace(key, key_len);
   if (!started || key_len != judged_len || memcmp(key, judged, key_len) != 0) {
     if (started) db += low;
     low = 0;
@@ -91,15 +94,7 @@ int main(void) {
     record(in, in + have);
   }
   /* The read that finds the end is traced too, with the last number read. */
-  if (started) {
-    n = judged_len;
-    memcpy(line, judged, n);
-    line[n++] = ',';
-    memcpy(line + n, judged, judged_len);
-    n += judged_len;
-    line[n++] = '\n';
-    put(line, n);
-  }
+  if (started) trace(judged, judged_len);
   n = (size_t)snprintf(out, sizeof out, "%ld db jaratnal fordul elo\n alacsony kihasznaltsag\n",
                        db);
   put(out, n);
