@@ -75,7 +75,7 @@ $expected"
 cmp -s "$root/expected.out" "$root/installed.out" || fail "the installed program counts otherwise"
 
 "$make" -s -C "$src" uninstall PREFIX="$prefix" >"$log" 2>&1 || fail "make uninstall failed"
-! grep -q 'not installed' "$log" || fail "make uninstall misses a file the install rules install"
+! grep -q 'not installed' "$log" || fail "make uninstall lists a file the install rules do not install"
 [ "$(listing "$prefix/bin"; listing "$prefix/share/doc")" = "$user" ] &&
   [ "$(cd "$prefix" && find . -type f | LC_ALL=C sort)" = "./bin/mine
 ./share/doc/notes" ] && [ ! -e "$prefix/share/jaratok" ] ||
@@ -123,6 +123,10 @@ if command -v git >/dev/null && git -C "$src" rev-parse --is-inside-work-tree >/
   "$make" -s -C "$copy" clean >"$log" 2>&1 || fail "make clean failed"
   [ "$(git -C "$copy" status --porcelain)" = "?? mybuild/
 ?? notes.txt" ] || fail "make clean left: $(git -C "$copy" status --porcelain)"
+  # git ignores the build folders, so each is looked for.
+  for d in build build-test build-cross-i386; do
+    [ ! -e "$copy/$d" ] || fail "make clean left $d"
+  done
 else
   echo "skipped: make clean in a fresh copy needs the sources in git"
 fi
