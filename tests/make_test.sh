@@ -17,7 +17,8 @@
 # - a missing tool is named, with its package, before any work;
 # - a value that is no number, no plain architecture, or a path with a
 #   backslash or a newline is refused before any work, and nothing in it runs;
-# - every target is phony, and make man-hu takes a TMPDIR with a blank.
+# - make run counts the example; every target is phony, values that are
+#   right are taken, and make man-hu takes a TMPDIR with a blank.
 set -eu
 src=$1
 prog=$2
@@ -70,6 +71,10 @@ $(listing "$prefix")
 expected besides them:
 $expected"
 (cd "$src/examples" && "$prog") >"$root/expected.out"
+# make run ends with the program's output on the example, after the build's lines.
+"$make" -s -C "$src" run >"$log" 2>&1 || fail "make run failed"
+[ "$(tail -n "$(wc -l <"$root/expected.out")" "$log")" = "$(cat "$root/expected.out")" ] ||
+  fail "make run did not count the example"
 (cd "$src/examples" && "$prefix/bin/jaratok") >"$root/installed.out" ||
   fail "the installed program failed on the example"
 cmp -s "$root/expected.out" "$root/installed.out" || fail "the installed program counts otherwise"
@@ -192,4 +197,7 @@ if command -v po4a >/dev/null; then
 else
   echo "skipped: make man-hu with a blank in TMPDIR needs po4a"
 fi
+# Values that are what they should be are taken.
+"$make" -n -C "$bare" install JOBS=1234567890 CXX_STANDARD=17 FUZZ_SECONDS=60 BENCH_RECORDS=9 \
+  ARCH=arm64-x PREFIX="$prefix" DESTDIR="$dest" >"$log" 2>&1 || fail "make with good values failed"
 echo "make_test: all passed"
