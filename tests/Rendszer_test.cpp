@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,16 +34,21 @@ namespace {
 
 // Standard output on a fake device that keeps each write it is handed. It
 // takes at most legfeljebb bytes a call, and fails the call numbered hibas
-// (from 0), which it keeps as an empty write; the calls after it succeed
-// again, as on a socket that was full for a moment. With nulla it takes
-// nothing and reports 0 bytes, and being asked more than a thousand times
-// means the caller retries for ever: it aborts.
+// (from 0), which it keeps as an empty write: it returns valasz, below 0 an
+// error, 0 nothing taken. The calls after it succeed again, as on a disk
+// that was full for a moment. Every piece that starts in the buffer must
+// end in it: a line copied past the buffer's end has overwritten what
+// follows it, whatever bytes then leave.
 class Hamis : public Kimenet {
  public:
   std::vector<std::string> irasok;
+  // For each write, how many pieces it was handed, and whether the first
+  // one starts in the buffer.
+  std::vector<std::size_t> darabok;
+  std::vector<bool> pufferbol;
   std::size_t legfeljebb = std::numeric_limits<std::size_t>::max();
   std::size_t hibas = std::numeric_limits<std::size_t>::max();
-  bool nulla = false;
+  std::ptrdiff_t valasz = -1;
 
   std::string Osszes() const {
     std::string s;
@@ -52,10 +58,21 @@ class Hamis : public Kimenet {
 
  protected:
   std::ptrdiff_t Eszkoz(const std::string_view* d, std::size_t db) override {
-    if (irasok.size() > 1000 && nulla) std::abort();
-    if (irasok.size() == hibas || nulla) {
+    const auto cim = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const auto bent = [&](const char* p) {
+      return cim(p) >= cim(pbase()) && cim(p) < cim(epptr());
+    };
+    for (std::size_t i = 0; i < db; ++i) {
+      if (bent(d[i].data()) && cim(d[i].data()) + d[i].size() > cim(epptr())) {
+        ADD_FAILURE() << "a piece of " << d[i].size() << " bytes at byte "
+                      << cim(d[i].data()) - cim(pbase()) << " of the buffer runs past its end";
+      }
+    }
+    darabok.push_back(db);
+    pufferbol.push_back(db > 0 && bent(d->data()));
+    if (irasok.size() == hibas) {
       irasok.emplace_back();
-      return nulla ? 0 : -1;
+      return valasz;
     }
     std::string iras;
     for (std::size_t i = 0; i < db && iras.size() < legfeljebb; ++i) {
@@ -101,8 +118,9 @@ TEST(Kimenet, EnumerationsOneAfterAnotherEachWriteTheirOwnOutput) {
 }
 
 // A line is copied into the buffer where it fits in what is left of it, and
-// gathered from its pieces where it does not: either way it leaves whole, in
-// one write, after what the buffer held, and the buffer is empty again.
+// leaves from there as one piece; where it does not fit, it is gathered from
+// its pieces. Either way it leaves whole, in one write, after what the
+// buffer held, and the buffer is empty again.
 TEST(Kimenet, LineOneByteEitherSideOfTheRoomLeft) {
   for (const std::string elotte : {"", "Hi\n"}) {
     const std::size_t hely = Kimenet::kMeret - elotte.size();
@@ -116,6 +134,10 @@ TEST(Kimenet, LineOneByteEitherSideOfTheRoomLeft) {
       EXPECT_EQ(ki.irasok.size(), 2U) << elotte.size() << " + " << hossz;
       EXPECT_TRUE(ki.Osszes() == elotte + "B," + jarat + "\nC,B\n")
           << elotte.size() << " + " << hossz;
+      if (hossz <= hely) {
+        EXPECT_EQ(ki.darabok.at(0), 1U) << elotte.size() << " + " << hossz;
+        EXPECT_TRUE(ki.pufferbol.at(0)) << elotte.size() << " + " << hossz;
+      }
     }
   }
 }
@@ -156,9 +178,34 @@ TEST(Kimenet, LineOfPiecesLeavesInOneWrite) {
       EXPECT_EQ(ki.Osszes(), "Hi\nB," + jarat + "\nC,B\nD," + hosszu + "\n") << legfeljebb;
     }
   }
-  Hamis hibas;
-  hibas.hibas = 0;
-  EXPECT_FALSE(hibas.Sor({"B", ",", hosszu, "\n"}));
+  // The device fails at once, or after it took part of what the buffer
+  // held and the line, by an error or by taking nothing: the line is
+  // reported failed, and the device got only what it took, although the
+  // call after the failed one would succeed.
+  const std::size_t mind = std::numeric_limits<std::size_t>::max();
+  struct {
+    std::string jarat;
+    std::size_t legfeljebb;
+    std::size_t hibas;
+    std::ptrdiff_t valasz;
+    std::string kapott;
+  } const hibak[] = {
+      {"A", mind, 0, -1, ""},      {"A", mind, 0, 0, ""},      {"A", 4, 1, -1, "Hi\nB"},
+      {"A", 4, 1, 0, "Hi\nB"},     {hosszu, mind, 0, -1, ""},  {hosszu, mind, 0, 0, ""},
+      {hosszu, 4, 1, -1, "Hi\nB"}, {hosszu, 4, 1, 0, "Hi\nB"},
+  };
+  for (const auto& h : hibak) {
+    Hamis ki;
+    ki.legfeljebb = h.legfeljebb;
+    ki.hibas = h.hibas;
+    ki.valasz = h.valasz;
+    ki.sputn("Hi\n", 3);
+    const auto eset = ::testing::Message() << h.jarat.size() << " bytes of flight number, call "
+                                           << h.hibas << " gives " << h.valasz;
+    EXPECT_FALSE(ki.Sor({"B", ",", h.jarat, "\n"})) << eset;
+    EXPECT_EQ(ki.Osszes(), h.kapott) << eset;
+    EXPECT_EQ(ki.irasok.size(), h.hibas + 1) << eset;
+  }
 }
 
 TEST(Kimenet, FailedWriteIsReportedAndDropped) {
@@ -252,20 +299,17 @@ TEST(Kimenet, NothingIsWrittenAfterAFailedWrite) {
   }
 }
 
-// A device that takes nothing, yet reports no error, is a failure too, and
-// not asked again and again.
-// A device that takes nothing fails the write at once, and is not asked
-// again for the same bytes.
+// A device that takes nothing, yet reports no error, fails the write at
+// once: it is not asked again for the same bytes, although it would take
+// them then.
 TEST(Kimenet, DeviceThatTakesNothingIsAFailure) {
   Hamis ki;
-  ki.nulla = true;
+  ki.hibas = 0;
+  ki.valasz = 0;
   std::ostream os(&ki);
   os << "Hello world!\n" << std::flush;
   EXPECT_TRUE(os.bad());
-  Hamis sor;
-  sor.nulla = true;
-  EXPECT_FALSE(sor.Sor({"A", ",", "A", "\n"}));
-  EXPECT_EQ(sor.irasok.size(), 1U);
+  EXPECT_EQ(ki.irasok.size(), 1U);
 }
 
 // The run ends at the first failed write of the trace. A trace line,
