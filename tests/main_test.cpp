@@ -558,6 +558,43 @@ TEST(ProgramOutput, FailedResultWriteIsAnError) {
   EXPECT_EQ(f.status, 1);
 }
 
+// Where a library preloaded into the program can stand in for its writes,
+// or why it cannot here.
+const char* NincsFelig() {
+#if defined(JARATOK_FELIG)
+  return nullptr;
+#elif defined(JARATOK_EMULATOR)
+  return "the program is static under qemu-user: LD_PRELOAD loads nothing into it";
+#elif defined(JARATOK_SANITIZE)
+  return "AddressSanitizer's runtime must be the first library loaded, before LD_PRELOAD's";
+#else
+  return "the library that makes a write stop part-way is preloaded by Linux's LD_PRELOAD";
+#endif
+}
+
+// Standard output is a file on a disk that fills for a moment: the first
+// trace line's write takes half the line, and the write of the rest fails
+// once, although later ones would succeed. The rest of the line is not
+// lost without a word: the run ends there.
+TEST(ProgramOutput, WriteThatFailsAfterAPartialOneIsAnError) {
+  if (const char* ok = NincsFelig()) GTEST_SKIP() << ok;
+#ifdef JARATOK_FELIG
+  Mappa dir;
+  // LD_PRELOAD takes no path with a blank or a colon: a copy in the folder.
+  const fs::path felig = dir.Ut() / "felig.so";
+  fs::copy_file(JARATOK_FELIG, felig);
+  if (felig.string().find_first_of(" :") != std::string::npos) {
+    GTEST_SKIP() << "LD_PRELOAD cannot name " << felig << ", which holds a blank or a colon";
+  }
+  dir.Ir("Adatok.txt", "ABCDEFGH 1 100 40\n\n");
+  // The greeting is the first write; the trace line " ,ABCDEFGH\n" the second.
+  const Futas f = Futtat(dir, {"", "export LD_PRELOAD=" + felig.string() + " JARATOK_FELIG=2"});
+  EXPECT_EQ(f.out, "Hello world!\n ,ABC");
+  EXPECT_EQ(f.err, "Irasi hiba\n");
+  EXPECT_EQ(f.status, 1);
+#endif
+}
+
 // A FIFO as Adatok.txt: opening it waits for a writer.
 void Fifo(const Mappa& dir) { ASSERT_EQ(mkfifo((dir.Ut() / "Adatok.txt").c_str(), 0600), 0); }
 
