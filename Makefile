@@ -73,7 +73,7 @@ uninstall:
 	  else echo "not installed: $$root/$$f"; fi; done; \
 	for f in $(OLD_RECORD); do rm -f -- "$$root/$$f" || status=1; done; \
 	for d in share/doc/jaratok share/jaratok; do \
-	  if [ -d "$$root/$$d" ] && [ -z "$$(ls -A "$$root/$$d")" ]; then rmdir -- "$$root/$$d" || status=1; fi; \
+	  if [ -d "$$root/$$d" ] && [ -z "$$(ls -A -- "$$root/$$d")" ]; then rmdir -- "$$root/$$d" || status=1; fi; \
 	done; exit $$status
 
 # A .deb in build/package (cpack needs dpkg-shlibdeps and file for its

@@ -1,60 +1,149 @@
-#!/bin/sh
-# make_test.sh SOURCE PROGRAM
-# The Makefile as a user runs it, in the sources (it builds build/release
-# and build/package there) and in copies:
-# - make install into a new PREFIX whose path holds a space, a quote and a
-#   $, under umask 077, puts the files of the install rules there and
-#   nothing else: the program 0755, the others 0644, the folders it makes
-#   0755; the installed program counts the example as PROGRAM does;
-# - make uninstall removes every one of them, names none as missing, and
-#   removes share/doc/jaratok and an earlier version's record; the user's
-#   files in bin/ and share/doc/ stay; again, it names each file as not
-#   installed and succeeds; a file it cannot remove fails it;
-# - under DESTDIR, and after make package, uninstall keeps the file at the
-#   same path outside DESTDIR;
-# - make clean in a fresh copy removes build/ and the build folders of
-#   earlier versions, and nothing else;
-# - a missing tool is named, with its package, before any work;
+#!/usr/bin/env bash
+# make_test.sh SOURCE PROGRAM PART
+# The Makefile as a user runs it, in the sources (install builds
+# build/release there, package build/package) and in copies, in five parts
+# that run side by side:
+# - install: make install, under umask 077, and make uninstall with each form of
+#   PREFIX and DESTDIR (absolute, relative, empty, beginning with -): the
+#   install puts the files of the install rules where cmake --install puts
+#   them and nothing else, the program 0755, the others 0644, the folders
+#   it makes 0755; the installed program counts the example as PROGRAM
+#   does; the uninstall removes every one of them, names none as missing,
+#   removes share/doc/jaratok where it is empty and an earlier version's
+#   record, and leaves every file of the user's as it was, outside DESTDIR
+#   too; again, it names each file as not installed and succeeds; it
+#   removes a dangling link where the program goes; a file it cannot
+#   remove fails it; make run counts the example, and a variable set on
+#   make's command line stays out of the builds make starts;
+# - package: make package gives the same bytes with SOURCE_DATE_EPOCH unset or
+#   empty, dated the last commit, and uninstall then keeps a file outside
+#   DESTDIR;
+# - release: from a copy of the sources without git, as a release has
+#   them, make package gives a package dated the day of the changelog's
+#   entry, and lintian-clean;
+# - folders: in a fresh copy, the cross preset and make test-cross keep a
+#   folder for each architecture and standard, each caching its own, and
+#   make clean removes build/ and every build folder of earlier versions,
+#   and nothing else;
+# - values: a missing tool is named, with its package, before any work;
 # - a value that is no number, no plain architecture, or a path with a
-#   backslash or a newline is refused before any work, and nothing in it runs;
-# - make run counts the example; every target is phony, values that are
-#   right are taken, and make man-hu takes a TMPDIR with a blank.
-set -eu
+#   backslash or a newline is refused before any work, and nothing in it
+#   runs; values that are right are taken, every Debian architecture among
+#   them; every target is phony, and make man-hu takes a TMPDIR with a
+#   blank.
+# A failing check names its case and what it found, and so does a command
+# that fails where none should.
+set -Eeuo pipefail
 src=$1
 prog=$2
-unset MAKEFLAGS MAKELEVEL MFLAGS PREFIX DESTDIR JOBS ARCH CXX_STANDARD FUZZ_SECONDS BENCH_RECORDS
+part=$3
+unset MAKEFLAGS MAKELEVEL MFLAGS PREFIX DESTDIR JOBS ARCH CXX_STANDARD FUZZ_SECONDS BENCH_RECORDS \
+  SOURCE_DATE_EPOCH
 make=$(command -v make)
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+# A relative DESTDIR lands in the folder make runs in, the sources.
+dashdest=-make-test-destdir-$$
+trap 'rm -rf "$root" "$src/$dashdest"' EXIT
 base="$root/it's a \$dir"
 mkdir "$base"
 log=$root/log
+case_="setting up"
 
+# The report goes to the test's own output (3), also from a subshell whose
+# output is redirected.
+exec 3>&1
 fail() {
-  echo "$@"
-  [ ! -s "$log" ] || { echo "--- make said:"; cat "$log"; }
+  {
+    echo "FAILED ($case_): $*"
+    [ ! -s "$log" ] || { echo "--- the last make said:"; cat "$log"; }
+  } >&3
+  : >"$root/failed"
   exit 1
 }
+# A command that fails where none should, in a subshell too: named once.
+trap 'status=$?; [ -e "$root/failed" ] && exit 1; fail "line $LINENO: $BASH_COMMAND: status $status"' ERR
+
 # Mode and path of each file and folder under a folder, in order.
 listing() {
   (cd "$1" && find . ! -name . | LC_ALL=C sort | while IFS= read -r f; do
     printf '%s %s\n' "$(ls -ld "$f" | cut -c1-10)" "${f#./}"
   done)
 }
+# Mode, checksum and path of each file and link under a folder.
+files() {
+  (cd "$1" && find . \( -type f -o -type l \) | LC_ALL=C sort | while IFS= read -r f; do
+    printf '%s %s %s\n' "$(ls -ld "$f" | cut -c1-10)" "$( (cat "$f" 2>/dev/null || echo dangling) | cksum)" "${f#./}"
+  done)
+}
+# run_make FOLDER ARGUMENTS...: make there, its output in $log.
+run_make() {
+  local dir=$1
+  shift
+  "$make" -s -C "$dir" "$@" >"$log" 2>&1
+}
 
-prefix=$base/prefix
-mkdir -p "$prefix/bin" "$prefix/share/doc" "$prefix/share/jaratok"
-echo mine >"$prefix/bin/mine"
-echo notes >"$prefix/share/doc/notes"
-for f in installed.txt installed.lock installed.token; do
-  echo "an earlier install's" >"$prefix/share/jaratok/$f"
-done
-user=$(listing "$prefix/bin"; listing "$prefix/share/doc")
+srcp=$(cd "$src" && pwd -P)
+# A fresh copy of the tracked sources, as git clone makes them, but without
+# git; or where the sources are not in git, why there is none.
+fresh_copy() {
+  if command -v git >/dev/null && git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    copy=$root/copy
+    mkdir "$copy"
+    git -C "$src" ls-files -z | tar -C "$src" --null -T - -cf - | tar -C "$copy" -xf -
+  else
+    echo "skipped: the $part tests make a copy of the sources that git tracks, and these are not in git"
+    exit 0
+  fi
+}
 
-(umask 077 && "$make" -s -C "$src" install PREFIX="$prefix") >"$log" 2>&1 || fail "make install failed"
-got=$(listing "$prefix" | grep -v -e ' bin$' -e ' bin/mine$' -e ' share$' -e ' share/doc$' \
-  -e ' share/doc/notes$' -e ' share/jaratok')
-expected='-rwxr-xr-x bin/jaratok
+part_install() {
+  (cd "$src/examples" && "$prog") >"$root/expected.out"
+  # Install and uninstall, one row a form of PREFIX and DESTDIR: the values
+  # given (@B@ stands for the test's folder, @D@ for a DESTDIR beginning with a
+  # dash, relative to the sources, and none for no DESTDIR), where the files
+  # must go (@S@: the sources), and whether the user keeps a file of their own
+  # in share/doc/jaratok.
+  sub() {
+    local v=${1//@B@/$base}
+    v=${v//@S@/$srcp}
+    printf '%s' "${v//@D@/$dashdest}"
+  }
+  while IFS='|' read -r name prefix destdir where doc; do
+    case_="make install and uninstall, $name"
+    prefix=$(sub "$prefix")
+    destdir=$(sub "$destdir")
+    at=$(sub "$where")
+    values=("PREFIX=$prefix")
+    [ "$destdir" = none ] || values+=("DESTDIR=$destdir")
+    # What the user has: their own files beside the program and the docs, an
+    # earlier version's record, and, under DESTDIR, the program's path outside it.
+    top=$at
+    if [ "$destdir" != none ]; then
+      top=$destdir
+      case $top in /*) ;; *) top=$srcp/$top ;; esac
+    fi
+    mkdir -p "$at/bin" "$at/share/doc" "$at/share/jaratok"
+    echo mine >"$at/bin/mine"
+    echo notes >"$at/share/doc/notes"
+    if [ "$doc" = yes ]; then
+      mkdir "$at/share/doc/jaratok"
+      echo mine >"$at/share/doc/jaratok/mine"
+    fi
+    outside=
+    if [ "$destdir" != none ] && [ "${prefix#/}" != "$prefix" ]; then
+      outside=$prefix/bin/jaratok
+      mkdir -p "$prefix/bin"
+      echo theirs >"$outside"
+    fi
+    user=$(files "$top")
+    for f in installed.txt installed.lock installed.token; do
+      echo "an earlier install's" >"$at/share/jaratok/$f"
+    done
+
+    (umask 077 && run_make "$src" install "${values[@]}") || fail "make install failed"
+    got=$(listing "$at" | { grep -v -e ' bin$' -e ' bin/mine$' -e ' share$' -e ' share/doc$' \
+      -e ' share/doc/notes$' -e ' share/jaratok' -e ' share/doc/jaratok/mine$' || true; })
+    expected='-rwxr-xr-x bin/jaratok
 drwxr-xr-x share/doc/jaratok
 -rw-r--r-- share/doc/jaratok/README.md
 -rw-r--r-- share/doc/jaratok/changelog.gz
@@ -65,139 +154,288 @@ drwxr-xr-x share/man/hu/man1
 -rw-r--r-- share/man/hu/man1/jaratok.1.gz
 drwxr-xr-x share/man/man1
 -rw-r--r-- share/man/man1/jaratok.1.gz'
-[ "$got" = "$expected" ] ||
-  fail "make install under umask 077 left, besides the user's files:
-$(listing "$prefix")
+    [ "$got" = "$expected" ] ||
+      fail "make install under umask 077 left in $at, besides the user's files:
+$(listing "$at")
 expected besides them:
 $expected"
-(cd "$src/examples" && "$prog") >"$root/expected.out"
-# make run ends with the program's output on the example, after the build's lines.
-"$make" -s -C "$src" run >"$log" 2>&1 || fail "make run failed"
-[ "$(tail -n "$(wc -l <"$root/expected.out")" "$log")" = "$(cat "$root/expected.out")" ] ||
-  fail "make run did not count the example"
-(cd "$src/examples" && "$prefix/bin/jaratok") >"$root/installed.out" ||
-  fail "the installed program failed on the example"
-cmp -s "$root/expected.out" "$root/installed.out" || fail "the installed program counts otherwise"
+    (cd "$src/examples" && "$at/bin/jaratok") >"$root/installed.out" ||
+      fail "the installed program failed on the example"
+    cmp -s "$root/expected.out" "$root/installed.out" || fail "the installed program counts otherwise"
 
-"$make" -s -C "$src" uninstall PREFIX="$prefix" >"$log" 2>&1 || fail "make uninstall failed"
-! grep -q 'not installed' "$log" || fail "make uninstall lists a file the install rules do not install"
-[ "$(listing "$prefix/bin"; listing "$prefix/share/doc")" = "$user" ] &&
-  [ "$(cd "$prefix" && find . -type f | LC_ALL=C sort)" = "./bin/mine
-./share/doc/notes" ] && [ ! -e "$prefix/share/jaratok" ] ||
-  fail "make uninstall left more, or less, than the user's files: $(listing "$prefix")"
-"$make" -s -C "$src" uninstall PREFIX="$prefix" >"$log" 2>&1 || fail "a second make uninstall failed"
-[ "$(grep -c "^not installed: $prefix/" "$log")" -eq 6 ] || fail "a second make uninstall named not each file"
-ln -s "$prefix/nowhere" "$prefix/bin/jaratok"
-"$make" -s -C "$src" uninstall PREFIX="$prefix" >"$log" 2>&1 && [ ! -L "$prefix/bin/jaratok" ] ||
-  fail "make uninstall kept a dangling link where the program goes"
-mkdir "$prefix/bin/jaratok"
-! "$make" -s -C "$src" uninstall PREFIX="$prefix" >"$log" 2>&1 || fail "make uninstall that could not remove a file succeeded"
-rmdir "$prefix/bin/jaratok"
+    run_make "$src" uninstall "${values[@]}" || fail "make uninstall failed"
+    ! grep -q 'not installed' "$log" || fail "make uninstall names a file the install rules do not install"
+    [ "$(files "$top")" = "$user" ] ||
+      fail "make uninstall left more, or less, than the user's files, as they were:
+$(files "$top")
+expected:
+$user"
+    [ ! -e "$at/share/jaratok" ] || fail "make uninstall left the earlier record's folder"
+    if [ "$doc" = yes ]; then
+      [ -d "$at/share/doc/jaratok" ] || fail "make uninstall removed share/doc/jaratok with the user's file"
+    else
+      [ ! -e "$at/share/doc/jaratok" ] || fail "make uninstall left share/doc/jaratok"
+    fi
+    run_make "$src" uninstall "${values[@]}" || fail "a second make uninstall failed"
+    [ "$(grep -c "^not installed: " "$log")" -eq 6 ] || fail "a second make uninstall named not each file"
+    ln -s "$at/nowhere" "$at/bin/jaratok"
+    run_make "$src" uninstall "${values[@]}" && [ ! -L "$at/bin/jaratok" ] ||
+      fail "make uninstall kept a dangling link where the program goes"
+    mkdir "$at/bin/jaratok"
+    ! run_make "$src" uninstall "${values[@]}" || fail "make uninstall that could not remove a file succeeded"
+    rmdir "$at/bin/jaratok"
+    [ -z "$outside" ] || [ "$(cat "$outside")" = theirs ] || fail "make uninstall removed $outside, outside DESTDIR"
+  done <<'ROWS'
+absolute PREFIX|@B@/prefix|none|@B@/prefix|no
+absolute PREFIX under DESTDIR|@B@/outside|@B@/dest dir|@B@/dest dir@B@/outside|no
+relative PREFIX under DESTDIR|rel|@B@/dest rel|@B@/dest rel@S@/rel|no
+empty PREFIX under DESTDIR||@B@/dest empty|@B@/dest empty/usr/local|no
+DESTDIR beginning with a dash, a user's file in share/doc/jaratok|@B@/prefix dash|@D@|@S@/@D@@B@/prefix dash|yes
+ROWS
 
-outside=$base/outside
-dest="$base/dest dir"
-mkdir -p "$outside/bin"
-echo theirs >"$outside/bin/jaratok"
-"$make" -s -C "$src" install PREFIX="$outside" DESTDIR="$dest" >"$log" 2>&1 || fail "make install under DESTDIR failed"
-[ -x "$dest$outside/bin/jaratok" ] || fail "make install under DESTDIR put no program there"
-"$make" -s -C "$src" uninstall PREFIX="$outside" DESTDIR="$dest" >"$log" 2>&1 || fail "make uninstall under DESTDIR failed"
-[ -z "$(find "$dest" -type f)" ] || fail "make uninstall under DESTDIR left $(find "$dest" -type f)"
-"$make" -s -C "$src" package >"$log" 2>&1 || fail "make package failed"
-"$make" -s -C "$src" uninstall PREFIX="$outside" DESTDIR="$dest" >"$log" 2>&1 ||
-  fail "make uninstall under DESTDIR after make package failed"
-[ "$(cat "$outside/bin/jaratok")" = theirs ] || fail "make uninstall under DESTDIR removed the file outside it"
+  case_="make run"
+  # make run ends with the program's output on the example, after the build's lines.
+  run_make "$src" run || fail "make run failed"
+  [ "$(tail -n "$(wc -l <"$root/expected.out")" "$log")" = "$(cat "$root/expected.out")" ] ||
+    fail "make run did not count the example"
+  case_="a variable on make's command line"
+  run_make "$src" build CMAKE_COMMAND=/bin/false || fail "reached the make that cmake --build starts"
+}
 
-# A fresh copy of the tracked sources, as git clone makes it.
-if command -v git >/dev/null && git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  copy=$root/clone
-  mkdir "$copy"
-  git -C "$src" ls-files -z | tar -C "$src" --null -T - -cf - | tar -C "$copy" -xf -
+# The dates of the files in a package, each once.
+dates() { TZ=UTC dpkg-deb --contents "$1" | awk '{ print $4, $5 }' | LC_ALL=C sort -u; }
+# Where make package cannot run, why.
+no_package() {
+  command -v dpkg-shlibdeps >/dev/null || { echo "make package needs dpkg-shlibdeps (dpkg-dev)"; return; }
+  command -v file >/dev/null || echo "make package needs file"
+}
+
+part_package() {
+  if [ -n "$(no_package)" ]; then
+    echo "skipped: $(no_package)"
+    return
+  fi
+  # Dated the last commit, SOURCE_DATE_EPOCH unset or empty.
+  case_="make package in the sources"
+  run_make "$src" package || fail "make package failed"
+  deb=$(ls "$src"/build/package/jaratok_*.deb)
+  cp "$deb" "$root/first.deb"
+  if command -v git >/dev/null && git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    commit=$(TZ=UTC date -d "@$(git -C "$src" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')
+    [ "$(dates "$deb")" = "$commit" ] || fail "dated $(dates "$deb"), not the last commit's $commit"
+  else
+    echo "skipped: the package's date: the sources are not in git"
+  fi
+  case_="make package with SOURCE_DATE_EPOCH empty"
+  SOURCE_DATE_EPOCH='' run_make "$src" package || fail "make package failed"
+  cmp -s "$root/first.deb" "$deb" || fail "another package, dated $(dates "$deb")"
+  # make package changes nothing under the prefix: uninstall after it keeps
+  # the file at the program's path outside DESTDIR.
+  case_="make uninstall under DESTDIR after make package"
+  mkdir -p "$base/outside/bin"
+  echo theirs >"$base/outside/bin/jaratok"
+  run_make "$src" uninstall PREFIX="$base/outside" DESTDIR="$base/dest dir" || fail "make uninstall failed"
+  [ "$(cat "$base/outside/bin/jaratok")" = theirs ] || fail "make uninstall removed the file outside DESTDIR"
+}
+
+# A package made from a release's sources, without git, is dated the day
+# of the changelog's entry, and is lintian-clean.
+part_release() {
+  if [ -n "$(no_package)" ]; then
+    echo "skipped: $(no_package)"
+    return
+  fi
+  fresh_copy
+  case_="make package from the sources without git"
+  # No repository around the copy answers for it.
+  GIT_CEILING_DIRECTORIES=$root run_make "$copy" package || fail "make package failed"
+  deb=$(ls "$copy"/build/package/jaratok_*.deb)
+  release=$(TZ=UTC date -d "$(sed -n 's/^ -- .*>  //p' "$src/packaging/changelog" | head -n 1)" +%Y-%m-%d)
+  [ "$(dates "$deb" | cut -d ' ' -f 1 | uniq)" = "$release" ] ||
+    fail "dated $(dates "$deb"), not the changelog's $release"
+  if command -v lintian >/dev/null; then
+    case_="lintian on the package made without git"
+    lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb" >"$log" 2>&1 || fail "lintian failed"
+  else
+    echo "skipped: lintian on the package made without git: lintian is not installed"
+  fi
+}
+
+part_folders() {
+  fresh_copy
   git -C "$copy" init -q && git -C "$copy" add -A &&
     git -C "$copy" -c user.name=test -c user.email=test@example.org commit -qm sources
-  for d in build/release build/test build-test build-cross-i386 mybuild; do
-    mkdir -p "$copy/$d" && echo made >"$copy/$d/file"
-  done
-  echo mine >"$copy/notes.txt"
-  # An architecture Debian does not know is named before any compiler is tried.
   if command -v dpkg-architecture >/dev/null; then
-    ! "$make" -s -C "$copy" test-cross ARCH=nosucharch >"$log" 2>&1 &&
+    # An architecture Debian does not know is named before any compiler is
+    # tried, and its folder caches the configure's values all the same.
+    case_="make test-cross ARCH=nosucharch"
+    ! run_make "$copy" test-cross ARCH=nosucharch &&
       grep -q "CMake Error at cmake/debian-cross.cmake" "$log" &&
       grep -q "Name a Debian architecture that dpkg-architecture (dpkg-dev) knows" "$log" ||
-      fail "make test-cross ARCH=nosucharch did not name the architecture"
+      fail "did not name the architecture"
+    case_="make test-cross ARCH=nosucharch CXX_STANDARD=17"
+    ! run_make "$copy" test-cross ARCH=nosucharch CXX_STANDARD=17 || fail "succeeded"
+    dir=$copy/build/cross-nosucharch
+    ! grep -q '^CMAKE_CXX_STANDARD:' "$dir/CMakeCache.txt" &&
+      grep -q '^CMAKE_CXX_STANDARD:.*=17$' "$dir-c++17/CMakeCache.txt" ||
+      fail "the two standards share a folder, or a standard: $(cd "$copy/build" &&
+        grep -H '^CMAKE_CXX_STANDARD' cross-*/CMakeCache.txt 2>&1 || true)"
+    # The cross preset: a folder for each architecture, caching its own, and
+    # its own compiler where the cross compilers are installed. The two
+    # real ones configure side by side.
+    archs=(nosuch-a nosuch-b i386 s390x)
+    pids=()
+    for arch in "${archs[@]}"; do
+      triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null || true)
+      if [ -n "$triplet" ] && ! command -v "$triplet-g++" >/dev/null; then
+        echo "skipped: the cross preset for $arch: $triplet-g++ is not installed"
+        pids+=(none)
+        continue
+      fi
+      # Its status is looked at below, as the configure of an unknown one fails.
+      (trap - ERR && cd "$copy" && ARCH=$arch cmake --preset cross --log-level=WARNING) \
+        >"$root/cross-$arch.log" 2>&1 &
+      pids+=($!)
+    done
+    for i in "${!archs[@]}"; do
+      arch=${archs[$i]}
+      [ "${pids[$i]}" != none ] || continue
+      case_="ARCH=$arch cmake --preset cross"
+      triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null || true)
+      wait "${pids[$i]}" || [ -z "$triplet" ] || fail "the configure failed: $(cat "$root/cross-$arch.log")"
+      grep -qx "JARATOK_ARCH:UNINITIALIZED=$arch" "$copy/build/cross-$arch/CMakeCache.txt" ||
+        fail "the folders cache $(cd "$copy/build" && grep -H '^JARATOK_ARCH' cross*/CMakeCache.txt 2>&1 || true)"
+      [ -z "$triplet" ] || grep -q "^set(CMAKE_CXX_COMPILER \".*/$triplet-g++\")" \
+        "$copy/build/cross-$arch"/CMakeFiles/*/CMakeCXXCompiler.cmake ||
+        fail "build/cross-$arch compiles with $(grep -h '^set(CMAKE_CXX_COMPILER ' \
+          "$copy/build/cross-$arch"/CMakeFiles/*/CMakeCXXCompiler.cmake 2>&1 || true)"
+    done
+  else
+    echo "skipped: the cross folders need dpkg-architecture (dpkg-dev)"
   fi
-  "$make" -s -C "$copy" clean >"$log" 2>&1 || fail "make clean failed"
+
+  # make clean removes each folder of this table, build/ and those earlier
+  # versions made beside it, and nothing else: not a folder of the user's,
+  # not a file, not a tracked file.
+  case_="make clean"
+  while read -r d; do
+    mkdir -p "$copy/$d" && echo made >"$copy/$d/file"
+  done <<'FOLDERS'
+build/release
+build-test
+build-sanitize
+build-libcxx
+build-windows
+build-windows-package
+build-fuzz
+build-bench
+build-lint
+build-lint-gcc
+build-coverage
+build-buildflags
+build-cross-i386
+build-cross-s390x-c++17
+FOLDERS
+  mkdir "$copy/mybuild" && echo made >"$copy/mybuild/file"
+  echo mine >"$copy/notes.txt"
+  run_make "$copy" clean || fail "make clean failed"
   [ "$(git -C "$copy" status --porcelain)" = "?? mybuild/
 ?? notes.txt" ] || fail "make clean left: $(git -C "$copy" status --porcelain)"
   # git ignores the build folders, so each is looked for.
-  for d in build build-test build-cross-i386; do
-    [ ! -e "$copy/$d" ] || fail "make clean left $d"
-  done
-else
-  echo "skipped: make clean in a fresh copy needs the sources in git"
-fi
+  left=$(cd "$copy" && find . -maxdepth 1 -name 'build*')
+  [ -z "$left" ] || fail "make clean left $left"
+}
 
-# The Makefile alone in a folder, where a build would fail at once.
-bare=$root/bare
-mkdir "$bare"
-cp "$src/Makefile" "$bare/"
-status=0
-PATH=$root/none "$make" -s -C "$bare" run >"$log" 2>&1 || status=$?
-[ "$status" -ne 0 ] && [ "$(head -n 1 "$log")" = "make run needs cmake: install cmake" ] && [ ! -e "$bare/build" ] ||
-  fail "make run without cmake: status $status"
-status=0
-"$make" -s -C "$bare" test-cross >"$log" 2>&1 || status=$?
-[ "$status" -ne 0 ] && grep -q '^usage: make test-cross ARCH=i386' "$log" || fail "make test-cross without ARCH: status $status"
-inj=$bare/INJ
-while IFS='|' read -r name value takes; do
-  value=$(printf '%s' "$value" | sed "s|INJ|$inj|g; s|NL|\\
+part_values() {
+  # The Makefile alone in a folder, where a build would fail at once.
+  bare=$root/bare
+  mkdir "$bare"
+  cp "$src/Makefile" "$bare/"
+  case_="make run without cmake"
+  status=0
+  PATH=$root/none run_make "$bare" run || status=$?
+  [ "$status" -ne 0 ] && [ "$(head -n 1 "$log")" = "make run needs cmake: install cmake" ] && [ ! -e "$bare/build" ] ||
+    fail "status $status"
+  case_="make test-cross without ARCH"
+  status=0
+  run_make "$bare" test-cross || status=$?
+  [ "$status" -ne 0 ] && grep -q '^usage: make test-cross ARCH=i386' "$log" || fail "status $status"
+  inj=$bare/INJ
+  while IFS='|' read -r name value takes; do
+    value=$(printf '%s' "$value" | sed "s|INJ|$inj|g; s|NL|\\
 |")
-  for from in line environment; do
-    status=0
-    if [ $from = line ]; then
-      "$make" -s -C "$bare" "$name=$value" install >"$log" 2>&1 || status=$?
-    else
-      env "$name=$value" "$make" -s -C "$bare" install >"$log" 2>&1 || status=$?
-    fi
-    [ "$status" -ne 0 ] && grep -Fq "$name is \"$value\": it takes $takes; nothing done" "$log" ||
-      fail "make with $name=\"$value\" from the $from: status $status"
-    [ ! -e "$inj" ] && [ ! -e "$bare/build" ] || fail "make with $name=\"$value\" from the $from ran something"
-  done
-done <<'CASES'
+    for from in line environment; do
+      case_="make with $name=\"$value\" from the $from"
+      status=0
+      if [ $from = line ]; then
+        run_make "$bare" "$name=$value" install || status=$?
+      else
+        env "$name=$value" "$make" -s -C "$bare" install >"$log" 2>&1 || status=$?
+      fi
+      [ "$status" -ne 0 ] && grep -Fq "$name is \"$value\": it takes $takes; nothing done" "$log" ||
+        fail "status $status, and not the message that it takes $takes"
+      [ ! -e "$inj" ] && [ ! -e "$bare/build" ] || fail "it ran something"
+    done
+  done <<'CASES'
 JOBS|1; touch INJ;|a number
 JOBS|$(shell touch INJ)|a number
 JOBS|2 3|a number
 JOBS||a number
 FUZZ_SECONDS|`touch INJ`|a number
 CXX_STANDARD|17 -DX=1|a number
+BENCH_RECORDS|abc|a number
 ARCH|i386 ; touch INJ|a Debian architecture such as i386 or arm64
 ARCH|$(shell touch INJ)|a Debian architecture such as i386 or arm64
 ARCH|-x|a Debian architecture such as i386 or arm64
 PREFIX|/tmp/a\b|no backslash or newline
 DESTDIR|/tmp/aNLb|no backslash or newline
 CASES
-# Every target is phony: a file of its name in the folder changes nothing.
-for t in $(sed -n 's/^\([a-z][a-z-]*\):.*/\1/p' "$src/Makefile"); do
-  : >"$bare/$t"
-  out=$("$make" -n -C "$bare" "$t" 2>&1 || true)
-  case $out in
-    *"Nothing to be done"* | *"is up to date"*) fail "make $t: a file named $t stops it: $out" ;;
-  esac
-  rm "$bare/$t"
-done
+  # Every target is phony: a file of its name in the folder changes nothing.
+  for t in $(sed -n 's/^\([a-z][a-z-]*\):.*/\1/p' "$src/Makefile"); do
+    case_="make $t with a file named $t"
+    : >"$bare/$t"
+    out=$("$make" -n -C "$bare" "$t" 2>&1 || true)
+    case $out in
+      *"Nothing to be done"* | *"is up to date"*) fail "the file stops it: $out" ;;
+    esac
+    rm "$bare/$t"
+  done
 
-# make man-hu under a TMPDIR whose path holds a blank, which po4a cannot
-# take, makes the page as committed.
-if command -v po4a >/dev/null; then
-  man=$root/man
-  mkdir -p "$man/po" "$root/t mp"
-  cp "$src/Makefile" "$src/jaratok.1" "$man/"
-  cp "$src/po/po4a.cfg" "$src/po/jaratok.pot" "$src/po/hu.po" "$src/po/hu.add" "$src/po/tidy.awk" "$man/po/"
-  TMPDIR="$root/t mp" "$make" -s -C "$man" man-hu >"$log" 2>&1 || fail "make man-hu with a blank in TMPDIR failed"
-  cmp -s "$man/po/jaratok.hu.1" "$src/po/jaratok.hu.1" || fail "make man-hu with a blank in TMPDIR made another page"
-else
-  echo "skipped: make man-hu with a blank in TMPDIR needs po4a"
-fi
-# Values that are what they should be are taken.
-"$make" -n -C "$bare" install JOBS=1234567890 CXX_STANDARD=17 FUZZ_SECONDS=60 BENCH_RECORDS=9 \
-  ARCH=arm64-x PREFIX="$prefix" DESTDIR="$dest" >"$log" 2>&1 || fail "make with good values failed"
-echo "make_test: all passed"
+  # make man-hu under a TMPDIR whose path holds a blank, which po4a cannot
+  # take, makes the page as committed.
+  case_="make man-hu with a blank in TMPDIR"
+  if command -v po4a >/dev/null; then
+    man=$root/man
+    mkdir -p "$man/po" "$root/t mp"
+    cp "$src/Makefile" "$src/jaratok.1" "$man/"
+    cp "$src/po/po4a.cfg" "$src/po/jaratok.pot" "$src/po/hu.po" "$src/po/hu.add" "$src/po/tidy.awk" "$man/po/"
+    TMPDIR="$root/t mp" run_make "$man" man-hu || fail "it failed"
+    cmp -s "$man/po/jaratok.hu.1" "$src/po/jaratok.hu.1" || fail "it made another page"
+  else
+    echo "skipped: make man-hu with a blank in TMPDIR needs po4a"
+  fi
+  # Values that are what they should be are taken.
+  case_="make with good values"
+  run_make "$bare" -n install JOBS=1234567890 CXX_STANDARD=17 FUZZ_SECONDS=60 BENCH_RECORDS=9 \
+    ARCH=arm64-x PREFIX="$base/prefix" DESTDIR="$base/dest dir" || fail "refused"
+  # Every Debian architecture: of the names dpkg-architecture lists, each
+  # that holds a character no name before it held, so that together they
+  # hold every character any name holds.
+  if command -v dpkg-architecture >/dev/null; then
+    for arch in $(dpkg-architecture -L | awk '{
+        n = 0
+        for (i = 1; i <= length($0); i++) { c = substr($0, i, 1); if (!(c in seen)) { seen[c] = 1; n++ } }
+        if (n) print }'); do
+      case_="make -n test-cross ARCH=$arch"
+      run_make "$bare" -n test-cross ARCH="$arch" || fail "refused"
+    done
+  else
+    echo "skipped: the names of Debian's architectures need dpkg-architecture (dpkg-dev)"
+  fi
+}
+
+case $part in
+  install | package | release | folders | values) "part_$part" ;;
+  *) fail "no part $part: install, package, release, folders or values" ;;
+esac
+echo "make_test $part: all passed"
