@@ -12,8 +12,8 @@
 #   removes share/doc/jaratok where it is empty and an earlier version's
 #   record, and leaves every file of the user's as it was, outside DESTDIR
 #   too; again, it names each file as not installed and succeeds; it
-#   removes a dangling link where the program goes; a file it cannot
-#   remove fails it; make run counts the example, and a variable set on
+#   removes a dangling link where the program goes; a file or a folder it
+#   cannot remove fails it; make run counts the example, and a variable set on
 #   make's command line stays out of the builds make starts;
 # - package: make package gives the same bytes with SOURCE_DATE_EPOCH unset or
 #   empty, dated the last commit, and uninstall then keeps a file outside
@@ -192,6 +192,38 @@ relative PREFIX under DESTDIR|rel|@B@/dest rel|@B@/dest rel@S@/rel|no
 empty PREFIX under DESTDIR||@B@/dest empty|@B@/dest empty/usr/local|no
 DESTDIR beginning with a dash, a user's file in share/doc/jaratok|@B@/prefix dash|@D@|@S@/@D@@B@/prefix dash|yes
 ROWS
+
+  # A removal that fails makes uninstall fail: with share/doc not writable,
+  # share/doc/jaratok is emptied but cannot be removed. Permissions hold
+  # for uid 65534, not for root, so where the tests run as root the
+  # uninstall runs as 65534, with the Makefile alone in a folder it can
+  # reach: uninstall needs no build.
+  case_="make uninstall that cannot remove share/doc/jaratok"
+  why=
+  as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    command -v setpriv >/dev/null || why="as root it runs through setpriv (util-linux), which is not installed"
+  fi
+  if [ -z "$why" ]; then
+    locked=$base/locked
+    (umask 022 && run_make "$src" install PREFIX="$locked") || fail "make install failed"
+    mkdir "$root/alone"
+    cp "$src/Makefile" "$root/alone/"
+    chmod 755 "$root" "$base" "$root/alone"
+    [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$locked"
+    ${as[@]+"${as[@]}"} test -r "$root/alone/Makefile" || why="uid 65534 cannot reach $root"
+  fi
+  if [ -z "$why" ]; then
+    chmod a-w "$locked/share/doc"
+    status=0
+    ${as[@]+"${as[@]}"} "$make" -s -C "$root/alone" uninstall PREFIX="$locked" >"$log" 2>&1 || status=$?
+    chmod u+w "$locked/share/doc"
+    [ "$status" -ne 0 ] && [ -d "$locked/share/doc/jaratok" ] && [ ! -e "$locked/bin/jaratok" ] ||
+      fail "status $status, and in share/doc: $(ls -la "$locked/share/doc" 2>&1 || true)"
+  else
+    echo "skipped: $case_: $why"
+  fi
 
   case_="make run"
   # make run ends with the program's output on the example, after the build's lines.
