@@ -535,29 +535,6 @@ TEST(ProgramOutput, FailedOutputIsAnError) {
   EXPECT_EQ(f.status, 1);
 }
 
-#ifndef _WIN32
-
-// The greeting and the trace fill standard output up to the file size limit,
-// so that only the write of the result fails.
-TEST(ProgramOutput, FailedResultWriteIsAnError) {
-  Mappa dir;
-  // The limit's unit is the shell's own: measure it. It is large enough for
-  // the files a coverage build writes as the program ends.
-  const std::string korlat = "trap '' XFSZ && ulimit -f 4096";
-  const std::string probe = "cd " + Idezve(dir.Ut()) + " && (" + korlat +
-                            " && exec head -c 10000000 /dev/zero) > probe 2> /dev/null";
-  ASSERT_NE(std::system(probe.c_str()), -1);
-  const auto hatar = static_cast<std::size_t>(fs::file_size(dir.Ut() / "probe"));
-  ASSERT_GT(hatar, 40U);
-  // Output: the greeting (13 bytes), " ,<flight>\n" and " , \n".
-  const std::string jarat(hatar - 13 - 3 - 4, 'J');
-  dir.Ir("Adatok.txt", jarat + " 1 100 40\n\n");
-  const Futas f = Futtat(dir, {"", korlat});
-  EXPECT_EQ(f.out, "Hello world!\n ," + jarat + "\n , \n");
-  EXPECT_EQ(f.err, "Irasi hiba\n");
-  EXPECT_EQ(f.status, 1);
-}
-
 // Where a library preloaded into the program can stand in for its writes,
 // or why it cannot here.
 const char* NincsFelig() {
@@ -593,6 +570,29 @@ TEST(ProgramOutput, WriteThatFailsAfterAPartialOneIsAnError) {
   EXPECT_EQ(f.err, "Irasi hiba\n");
   EXPECT_EQ(f.status, 1);
 #endif
+}
+
+#ifndef _WIN32
+
+// The greeting and the trace fill standard output up to the file size limit,
+// so that only the write of the result fails.
+TEST(ProgramOutput, FailedResultWriteIsAnError) {
+  Mappa dir;
+  // The limit's unit is the shell's own: measure it. It is large enough for
+  // the files a coverage build writes as the program ends.
+  const std::string korlat = "trap '' XFSZ && ulimit -f 4096";
+  const std::string probe = "cd " + Idezve(dir.Ut()) + " && (" + korlat +
+                            " && exec head -c 10000000 /dev/zero) > probe 2> /dev/null";
+  ASSERT_NE(std::system(probe.c_str()), -1);
+  const auto hatar = static_cast<std::size_t>(fs::file_size(dir.Ut() / "probe"));
+  ASSERT_GT(hatar, 40U);
+  // Output: the greeting (13 bytes), " ,<flight>\n" and " , \n".
+  const std::string jarat(hatar - 13 - 3 - 4, 'J');
+  dir.Ir("Adatok.txt", jarat + " 1 100 40\n\n");
+  const Futas f = Futtat(dir, {"", korlat});
+  EXPECT_EQ(f.out, "Hello world!\n ," + jarat + "\n , \n");
+  EXPECT_EQ(f.err, "Irasi hiba\n");
+  EXPECT_EQ(f.status, 1);
 }
 
 // A FIFO as Adatok.txt: opening it waits for a writer.

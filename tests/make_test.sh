@@ -3,30 +3,31 @@
 # The Makefile as a user runs it, in the sources (install builds
 # build/release there, package build/package) and in copies, in five parts
 # that run side by side:
-# - install: make install, under umask 077, and make uninstall with each form of
-#   PREFIX and DESTDIR (absolute, relative, empty, beginning with -): the
-#   install puts the files of the install rules where cmake --install puts
-#   them and nothing else, the program 0755, the others 0644, the folders
-#   it makes 0755; the installed program counts the example as PROGRAM
-#   does; the uninstall removes every one of them, names none as missing,
-#   removes share/doc/jaratok where it is empty and an earlier version's
-#   record, and leaves every file of the user's as it was, outside DESTDIR
-#   too; again, it names each file as not installed and succeeds; it
-#   removes a dangling link where the program goes; a file or a folder it
-#   cannot remove fails it; make run counts the example, and a variable set on
-#   make's command line stays out of the builds make starts;
-# - package: make package gives the same bytes with SOURCE_DATE_EPOCH unset or
-#   empty, dated the last commit, and uninstall then keeps a file outside
-#   DESTDIR;
+# - install: make install, under umask 077, and make uninstall with each
+#   form of PREFIX and DESTDIR (absolute, relative, empty, beginning with
+#   -). The install puts the files of the install rules where cmake
+#   --install puts them and nothing else, the program 0755, the others
+#   0644, the folders it makes 0755, and the installed program counts the
+#   example as PROGRAM does. The uninstall removes every one of them, names
+#   none as missing, removes an earlier version's record and
+#   share/doc/jaratok where it is empty, and leaves every file of the
+#   user's as it was, outside DESTDIR too; again, it names each file as not
+#   installed and succeeds; it removes a dangling link where the program
+#   goes; a file or a folder it cannot remove fails it. make run counts the
+#   example, and a variable set on make's command line stays out of the
+#   builds make starts.
+# - package: make package gives the same bytes with SOURCE_DATE_EPOCH unset
+#   or empty, dated the last commit; uninstall then keeps a file outside
+#   DESTDIR.
 # - release: from a copy of the sources without git, as a release has
 #   them, make package gives a package dated the day of the changelog's
-#   entry, and lintian-clean;
+#   entry, and lintian-clean.
 # - folders: in a fresh copy, the cross preset and make test-cross keep a
-#   folder for each architecture and standard, each caching its own, and
-#   make clean removes build/ and every build folder of earlier versions,
-#   and nothing else;
-# - values: a missing tool is named, with its package, before any work;
-# - a value that is no number, no plain architecture, or a path with a
+#   folder for each architecture and standard, each caching its own; make
+#   clean removes build/ and every build folder of earlier versions, and
+#   nothing else.
+# - values: a missing tool is named, with its package, before any work; a
+#   value that is no number, no plain architecture, or a path with a
 #   backslash or a newline is refused before any work, and nothing in it
 #   runs; values that are right are taken, every Debian architecture among
 #   them; every target is phony, and make man-hu takes a TMPDIR with a
