@@ -314,8 +314,8 @@ part_folders() {
       fail "the two standards share a folder, or a standard: $(cd "$copy/build" &&
         grep -H '^CMAKE_CXX_STANDARD' cross-*/CMakeCache.txt 2>&1 || true)"
     # The cross preset: a folder for each architecture, caching its own, and
-    # its own compiler where the cross compilers are installed. The two
-    # real ones configure side by side.
+    # its own compiler where the cross compilers are installed. They
+    # configure side by side, without the tests, which choose neither.
     archs=(nosuch-a nosuch-b i386 s390x)
     pids=()
     for arch in "${archs[@]}"; do
@@ -326,7 +326,7 @@ part_folders() {
         continue
       fi
       # Its status is looked at below, as the configure of an unknown one fails.
-      (trap - ERR && cd "$copy" && ARCH=$arch cmake --preset cross --log-level=WARNING) \
+      (trap - ERR && cd "$copy" && ARCH=$arch cmake --preset cross -DBUILD_TESTING=OFF --log-level=WARNING) \
         >"$root/cross-$arch.log" 2>&1 &
       pids+=($!)
     done
