@@ -84,10 +84,12 @@ run_make() {
 }
 
 srcp=$(cd "$src" && pwd -P)
+# Whether the sources are in git.
+in_git() { command -v git >/dev/null && git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; }
 # A fresh copy of the tracked sources, as git clone makes them, but without
 # git; or where the sources are not in git, why there is none.
 fresh_copy() {
-  if command -v git >/dev/null && git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  if in_git; then
     copy=$root/copy
     mkdir "$copy"
     git -C "$src" ls-files -z | tar -C "$src" --null -T - -cf - | tar -C "$copy" -xf -
@@ -253,7 +255,7 @@ part_package() {
   run_make "$src" package || fail "make package failed"
   deb=$(ls "$src"/build/package/jaratok_*.deb)
   cp "$deb" "$root/first.deb"
-  if command -v git >/dev/null && git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  if in_git; then
     commit=$(TZ=UTC date -d "@$(git -C "$src" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')
     [ "$(dates "$deb")" = "$commit" ] || fail "dated $(dates "$deb"), not the last commit's $commit"
   else
