@@ -38,8 +38,13 @@ need = command -v $(1) >/dev/null || { echo "make $(or $(MAKECMDGOALS),all) need
 # $(call build,preset): configures and builds it.
 build = $(call need,cmake,cmake) && cmake --preset $(1) --log-level=WARNING >/dev/null && \
   cmake --build --preset $(1) --parallel "$$JOBS"
-# $(call suite,preset): builds it and runs its tests.
-suite = $(call build,$(1)) && ctest --preset $(1) --parallel "$$JOBS"
+# $(call tests,folder,what the build must be,ctest's arguments): runs the
+# tests, then shows the test's word on the build it ran, which it checked
+# against what the target asks for (tests/Epites_test.cpp).
+tests = rm -f $(1)/tests/proved.txt && JARATOK_MAKE_BUILD="$(2)" ctest $(3) && \
+  { cat $(1)/tests/proved.txt 2>/dev/null || { echo "no test in $(1) proved its build" >&2; exit 1; }; }
+# $(call suite,preset,what the build must be): builds it and runs its tests.
+suite = $(call build,$(1)) && $(call tests,build/$(1),$(2),--preset $(1) --parallel "$$JOBS")
 
 # What the install rules of CMakeLists.txt put under PREFIX: make uninstall
 # removes these, and the install test checks that they are all there is.
@@ -88,15 +93,15 @@ package-windows:
 	@$(call build,windows-package) && cd build/windows-package && cpack && ls "$$PWD"/*.zip
 
 test:
-	@$(call suite,test)
+	@$(call suite,test,)
 
 check: test
 
 test-sanitize:
-	@$(call suite,sanitize)
+	@$(call suite,sanitize,sanitize)
 
 test-libcxx:
-	@$(call need,clang++,clang) && $(call suite,libcxx)
+	@$(call need,clang++,clang) && $(call suite,libcxx,libc++)
 
 # Under wine in a prefix and home folder of the build's own (wine writes menu
 # entries there), its menu builder off; the tests start once, as a start costs seconds.
@@ -107,7 +112,7 @@ test-windows:
 	  WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d HOME="$$PWD/build/windows/home" && \
 	  unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME && \
 	  { wineboot --init >build/windows/wineboot.log 2>&1 || { cat build/windows/wineboot.log; exit 1; }; } && \
-	  wineserver --wait && ctest --preset windows
+	  wineserver --wait && $(call tests,build/windows,windows,--preset windows)
 
 # Debian's build flags as debhelper passes them, CPPFLAGS in CXXFLAGS too,
 # warnings as errors; a compile line that passes a flag twice fails.
@@ -115,16 +120,30 @@ test-buildflags:
 	@$(call need,dpkg-buildflags,dpkg-dev)
 	@eval "$$(dpkg-buildflags --export=sh)" && export CXXFLAGS="$$CXXFLAGS $$CPPFLAGS -Werror" && \
 	  $(call build,buildflags)
-	@LC_ALL=C awk -f tests/twice.awk build/buildflags/compile_commands.json
-	@ctest --preset buildflags --parallel "$$JOBS"
+	@eval "$$(dpkg-buildflags --export=sh)" && \
+	  LC_ALL=C awk -v want="$$CXXFLAGS $$CPPFLAGS" -f tests/twice.awk build/buildflags/compile_commands.json
+	@$(call tests,build/buildflags,!NDEBUG,--preset buildflags --parallel "$$JOBS")
 
 # Every test for the Debian architecture ARCH under qemu-user; CXX_STANDARD=17 as C++17.
+# The build must have the architecture's word size and byte order, as
+# dpkg-architecture gives them, and the standard asked for. qemu names a
+# few processors its own way, as cmake/debian-cross.cmake does.
+# An architecture that dpkg-architecture does not know is refused as the
+# values are, when make expands the recipe: make -n takes every known one.
+triplet = $(if $(ARCH),$(if $(shell command -v dpkg-architecture),$(or $(shell dpkg-architecture -a$(ARCH) \
+  -qDEB_HOST_GNU_TYPE 2>/dev/null),$(error ARCH is "$(ARCH)": it takes a Debian architecture that \
+  dpkg-architecture knows; nothing done))))
 test-cross:
 	@test -n "$$ARCH" || { echo "usage: make test-cross ARCH=i386 (or armhf, arm64, s390x, ...)" >&2; exit 1; }
 	@$(call need,cmake,cmake) && $(call need,dpkg-architecture,dpkg-dev) && \
+	  triplet=$(triplet) && cpu=$${triplet%%-*} && case $$cpu in i686) cpu=i386 ;; powerpc64le) cpu=ppc64le ;; esac && \
+	  $(call need,$$triplet-g++,g++-$$triplet) && $(call need,qemu-$$cpu-static,qemu-user-static) && \
 	  dir=build/cross-$$ARCH$${CXX_STANDARD:+-c++$$CXX_STANDARD} && \
+	  build="bits=$$(dpkg-architecture -a"$$ARCH" -qDEB_HOST_ARCH_BITS 2>/dev/null) endian=$$(dpkg-architecture \
+	    -a"$$ARCH" -qDEB_HOST_ARCH_ENDIAN 2>/dev/null)$${CXX_STANDARD:+ c++$$CXX_STANDARD}" && \
 	  cmake --preset cross -B "$$dir" --log-level=WARNING $${CXX_STANDARD:+-DCMAKE_CXX_STANDARD="$$CXX_STANDARD"} >/dev/null && \
-	  cmake --build "$$dir" --parallel "$$JOBS" && ctest --test-dir "$$dir" --output-on-failure
+	  cmake --build "$$dir" --parallel "$$JOBS" && \
+	  $(call tests,"$$dir",$$build,--test-dir "$$dir" --no-tests=error --output-on-failure)
 
 # fuzz_record from the committed seeds for FUZZ_SECONDS; findings go to build/fuzz.
 fuzz:
@@ -142,7 +161,9 @@ GCOVR = gcovr --root . --object-directory build/coverage --exclude-directories '
   $(addprefix --filter ,$(SOURCES) $(SOURCES:.cpp=.h)) --exclude-throw-branches
 coverage:
 	@$(call need,gcovr,gcovr) && $(call build,coverage)
-	@find build/coverage -name '*.gcda' -delete && ctest --preset coverage --parallel "$$JOBS"
+	@find build/coverage -name '*.gcda' -delete && \
+	  $(call tests,build/coverage,!NDEBUG,--preset coverage --parallel "$$JOBS") && \
+	  { [ -n "$$(find build/coverage -name '*.gcda')" ] || { echo "the coverage build's tests wrote no counts" >&2; exit 1; }; }
 	$(GCOVR) --txt --print-summary --html-details build/coverage/coverage.html
 	$(GCOVR) --txt --branches
 

@@ -301,20 +301,6 @@ part_folders() {
   git -C "$copy" init -q && git -C "$copy" add -A &&
     git -C "$copy" -c user.name=test -c user.email=test@example.org commit -qm sources
   if command -v dpkg-architecture >/dev/null; then
-    # An architecture Debian does not know is named before any compiler is
-    # tried, and its folder caches the configure's values all the same.
-    case_="make test-cross ARCH=nosucharch"
-    ! run_make "$copy" test-cross ARCH=nosucharch &&
-      grep -q "CMake Error at cmake/debian-cross.cmake" "$log" &&
-      grep -q "Name a Debian architecture that dpkg-architecture (dpkg-dev) knows" "$log" ||
-      fail "did not name the architecture"
-    case_="make test-cross ARCH=nosucharch CXX_STANDARD=17"
-    ! run_make "$copy" test-cross ARCH=nosucharch CXX_STANDARD=17 || fail "succeeded"
-    dir=$copy/build/cross-nosucharch
-    ! grep -q '^CMAKE_CXX_STANDARD:' "$dir/CMakeCache.txt" &&
-      grep -q '^CMAKE_CXX_STANDARD:.*=17$' "$dir-c++17/CMakeCache.txt" ||
-      fail "the two standards share a folder, or a standard: $(cd "$copy/build" &&
-        grep -H '^CMAKE_CXX_STANDARD' cross-*/CMakeCache.txt 2>&1 || true)"
     # The cross preset: a folder for each architecture, caching its own, and
     # its own compiler where the cross compilers are installed. They
     # configure side by side, without the tests, which choose neither.
@@ -395,6 +381,41 @@ part_values() {
   status=0
   run_make "$bare" test-cross || status=$?
   [ "$status" -ne 0 ] && grep -q '^usage: make test-cross ARCH=i386' "$log" || fail "status $status"
+  # test-cross refuses, before any work, an architecture dpkg-architecture
+  # does not know, and names a missing cross compiler or qemu with its
+  # package. The commands of PATH are linked into one folder without any
+  # cross compiler or qemu; a fake compiler is added for the qemu row.
+  if command -v dpkg-architecture >/dev/null; then
+    path=$root/path
+    mkdir "$path"
+    IFS=: read -r -a dirs <<<"$PATH"
+    for d in "${dirs[@]}"; do
+      for f in "$d"/*; do
+        n=${f##*/}
+        case $n in *-linux-gnu*-g++* | qemu-*) continue ;; esac
+        [ -e "$path/$n" ] || [ ! -x "$f" ] || ln -s "$f" "$path/$n"
+      done
+    done
+    printf '#!/bin/sh\nexit 1\n' >"$root/fake-g++"
+    chmod +x "$root/fake-g++"
+    while IFS='|' read -r arch compiler message; do
+      case_="make test-cross ARCH=$arch, $message"
+      rm -f "$path"/*-linux-gnu*-g++
+      [ -z "$compiler" ] || ln -s "$root/fake-g++" "$path/$compiler"
+      status=0
+      PATH=$path "$make" -s -C "$bare" test-cross ARCH="$arch" >"$root/stdout" 2>"$log" || status=$?
+      # The message is the last line on standard error but make's own.
+      said=$(grep -v '^make: \*\*\* \[' "$log" | tail -n 1 | sed 's/^Makefile:[0-9]*: \*\*\* //; s/\.  Stop\.$//')
+      [ "$status" -ne 0 ] && [ "$said" = "$message" ] && [ ! -s "$root/stdout" ] && [ ! -e "$bare/build" ] ||
+        fail "status $status, said \"$said\", standard output: $(cat "$root/stdout")"
+    done <<'CROSS'
+nosucharch||ARCH is "nosucharch": it takes a Debian architecture that dpkg-architecture knows; nothing done
+i386||make test-cross needs i686-linux-gnu-g++: install g++-i686-linux-gnu
+i386|i686-linux-gnu-g++|make test-cross needs qemu-i386-static: install qemu-user-static
+CROSS
+  else
+    echo "skipped: make test-cross's refusals need dpkg-architecture (dpkg-dev)"
+  fi
   inj=$bare/INJ
   while IFS='|' read -r name value takes; do
     value=$(printf '%s' "$value" | sed "s|INJ|$inj|g; s|NL|\\

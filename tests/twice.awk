@@ -1,6 +1,9 @@
 # Reads compile_commands.json and fails, naming them, on compile lines that
-# pass one option twice. Options that take the next word as their value
-# (-o, -c, -isystem, ...) and the words that are no options are not counted.
+# pass one option twice, or that lack an option of want (the build flags
+# the build was asked to use). Options that take the next word as their
+# value (-o, -c, -isystem, ...) and the words that are no options are not
+# counted.
+BEGIN { nwant = split(want, wanted, " ") }
 /"command":/ {
   split($0, w, " ")
   delete seen
@@ -9,5 +12,7 @@
     if (w[i] !~ /^-/) continue
     if (seen[w[i]]++ == 1) { print "passed twice: " w[i] " in " $0; bad = 1 }
   }
+  for (i = 1; i <= nwant; i++)
+    if (!(wanted[i] in seen)) { print "lacks " wanted[i] ": " $0; bad = 1 }
 }
 END { exit bad }
