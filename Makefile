@@ -5,7 +5,7 @@
 # the recipes through the environment, which quote them ("$$PREFIX"), so
 # that no shell parses them either. Values from the command line stay out of
 # MAKEFLAGS: a make started below this one would expand them.
-USER_VALUES = PREFIX DESTDIR JOBS ARCH CXX_STANDARD FUZZ_SECONDS BENCH_RECORDS
+USER_VALUES = PREFIX DESTDIR JOBS ARCH CXX_STANDARD FUZZ_SECONDS BENCH_RECORDS SOURCE_DATE_EPOCH
 $(foreach v,$(USER_VALUES),$(if $(filter command environment,$(firstword $(origin $(v)))),\
   $(eval override $(v) := $$(value $(v)))))
 MAKEOVERRIDES :=
@@ -27,6 +27,8 @@ DIGITS := 0 1 2 3 4 5 6 7 8 9
 check = $(if $(filter undefined,$(origin $(1))),,$(if $(subst $() ,_,$(call without,$($(1)),$(2)))$(if \
   $($(1)),,_)$(filter -%,$($(1))),$(error $(1) is "$($(1))": it takes $(3); nothing done)))
 $(foreach v,JOBS CXX_STANDARD FUZZ_SECONDS BENCH_RECORDS,$(call check,$(v),$(DIGITS),a number))
+# The packages' date: an empty one counts as unset.
+$(if $(SOURCE_DATE_EPOCH),$(call check,SOURCE_DATE_EPOCH,$(DIGITS),a number))
 $(call check,ARCH,$(DIGITS) - a b c d e f g h i j k l m n o p q r s t u v w x y z,a Debian \
   architecture such as i386 or arm64)
 $(foreach v,PREFIX DESTDIR,$(if $(findstring \,$($(v)))$(findstring $(newline),$($(v))),$(error \

@@ -79,12 +79,12 @@ fi
 # the machine's drift over all of them instead of charging it to one.
 for round in $(seq "${ROUNDS:-4}"); do
   hyperfine -N --output=pipe --warmup 1 --runs "${RUNS:-5}" --export-json "pipe$round.json" \
-    -n jaratok "$jaratok" -n floor.c "$floorc" -n floor "$floor" -n awk "$awk_cmd" >/dev/null
+    -n jaratok "$jaratok" -n floor.c "$floorc" -n floor.cpp "$floor" -n awk "$awk_cmd" >/dev/null
   hyperfine -N --output="$work/sink.file" --warmup 1 --runs "${RUNS:-5}" \
-    --export-json "file$round.json" -n jaratok "$jaratok" -n floor.c "$floorc" -n floor "$floor" \
+    --export-json "file$round.json" -n jaratok "$jaratok" -n floor.c "$floorc" -n floor.cpp "$floor" \
     >/dev/null
   hyperfine -N --output=null --warmup 1 --runs "${RUNS:-5}" --export-json "null$round.json" \
-    -n jaratok "$jaratok" -n floor.c "$floorc" -n floor "$floor" >/dev/null
+    -n jaratok "$jaratok" -n floor.c "$floorc" -n floor.cpp "$floor" >/dev/null
 done
 
 python3 - "$n" "$small_kib" "$large_kib" "$cg_n" "$cg_jaratok" "$cg_floor" "$cg_floorc" <<'PY'
@@ -103,13 +103,13 @@ print("|---|---|---|---|---|---|")
 for sink, label in (("pipe", "a pipe"), ("file", "a regular file"), ("null", "/dev/null")):
     res, runs = medians(sink)
     print(f"| {label} | {res['jaratok']:.3f} | {res['floor.c']:.3f} | "
-          f"{res['jaratok'] / res['floor.c']:.2f} | {res['floor']:.3f} | "
-          f"{res['jaratok'] / res['floor']:.2f} |")
+          f"{res['jaratok'] / res['floor.c']:.2f} | {res['floor.cpp']:.3f} | "
+          f"{res['jaratok'] / res['floor.cpp']:.2f} |")
 res, runs = medians("pipe")
 print(f"\nTo a pipe, {runs} runs each:\n")
 print("| program | median (s) | jaratok / this |")
 print("|---|---|---|")
-for name in ("jaratok", "floor.c", "floor", "awk"):
+for name in ("jaratok", "floor.c", "floor.cpp", "awk"):
     print(f"| {name} | {res[name]:.3f} | {res['jaratok'] / res[name]:.2f} |")
 if cg_jaratok and cg_floor and cg_floorc:
     j, f, c, k = int(cg_jaratok), int(cg_floor), int(cg_floorc), int(cg_n)

@@ -554,6 +554,11 @@ const char* NincsFelig() {
 // once, although later ones would succeed. The rest of the line is not
 // lost without a word: the run ends there.
 TEST(ProgramOutput, WriteThatFailsAfterAPartialOneIsAnError) {
+#if defined(__linux__) && !defined(JARATOK_FELIG) && !defined(JARATOK_EMULATOR) && \
+    !defined(JARATOK_SANITIZE)
+  FAIL() << "a native Linux build makes the library tests/Felig.cpp, but this one was not "
+            "handed its path (JARATOK_FELIG)";
+#endif
   if (const char* ok = NincsFelig()) GTEST_SKIP() << ok;
 #ifdef JARATOK_FELIG
   Mappa dir;

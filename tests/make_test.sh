@@ -128,9 +128,9 @@ part_install() {
     mkdir -p "$at/bin" "$at/share/doc" "$at/share/jaratok"
     echo mine >"$at/bin/mine"
     echo notes >"$at/share/doc/notes"
-    if [ "$doc" = yes ]; then
+    if [ "$doc" != no ]; then
       mkdir "$at/share/doc/jaratok"
-      echo mine >"$at/share/doc/jaratok/mine"
+      if [ "$doc" = yes ]; then echo mine >"$at/share/doc/jaratok/mine"; else echo mine >"$at/share/doc/jaratok/.mine"; fi
     fi
     outside=
     if [ "$destdir" != none ] && [ "${prefix#/}" != "$prefix" ]; then
@@ -145,7 +145,7 @@ part_install() {
 
     (umask 077 && run_make "$src" install "${values[@]}") || fail "make install failed"
     got=$(listing "$at" | { grep -v -e ' bin$' -e ' bin/mine$' -e ' share$' -e ' share/doc$' \
-      -e ' share/doc/notes$' -e ' share/jaratok' -e ' share/doc/jaratok/mine$' || true; })
+      -e ' share/doc/notes$' -e ' share/jaratok' -e ' share/doc/jaratok/\.\{0,1\}mine$' || true; })
     expected='-rwxr-xr-x bin/jaratok
 drwxr-xr-x share/doc/jaratok
 -rw-r--r-- share/doc/jaratok/README.md
@@ -174,7 +174,7 @@ $(files "$top")
 expected:
 $user"
     [ ! -e "$at/share/jaratok" ] || fail "make uninstall left the earlier record's folder"
-    if [ "$doc" = yes ]; then
+    if [ "$doc" != no ]; then
       [ -d "$at/share/doc/jaratok" ] || fail "make uninstall removed share/doc/jaratok with the user's file"
     else
       [ ! -e "$at/share/doc/jaratok" ] || fail "make uninstall left share/doc/jaratok"
@@ -194,6 +194,7 @@ absolute PREFIX under DESTDIR|@B@/outside|@B@/dest dir|@B@/dest dir@B@/outside|n
 relative PREFIX under DESTDIR|rel|@B@/dest rel|@B@/dest rel@S@/rel|no
 empty PREFIX under DESTDIR||@B@/dest empty|@B@/dest empty/usr/local|no
 DESTDIR beginning with a dash, a user's file in share/doc/jaratok|@B@/prefix dash|@D@|@S@/@D@@B@/prefix dash|yes
+a user's dotfile in share/doc/jaratok|@B@/prefix dot|none|@B@/prefix dot|dot
 ROWS
 
   # A removal that fails makes uninstall fail: with share/doc not writable,
@@ -224,6 +225,17 @@ ROWS
     chmod u+w "$locked/share/doc"
     [ "$status" -ne 0 ] && [ -d "$locked/share/doc/jaratok" ] && [ ! -e "$locked/bin/jaratok" ] ||
       fail "status $status, and in share/doc: $(ls -la "$locked/share/doc" 2>&1 || true)"
+    # An earlier version's record that cannot be removed fails it too.
+    case_="make uninstall that cannot remove an earlier version's record"
+    rmdir "$locked/share/doc/jaratok"
+    mkdir -p "$locked/share/jaratok"
+    echo "an earlier install's" >"$locked/share/jaratok/installed.txt"
+    [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$locked"
+    chmod a-w "$locked/share/jaratok"
+    status=0
+    ${as[@]+"${as[@]}"} "$make" -s -C "$root/alone" uninstall PREFIX="$locked" >"$log" 2>&1 || status=$?
+    chmod u+w "$locked/share/jaratok"
+    [ "$status" -ne 0 ] && [ -e "$locked/share/jaratok/installed.txt" ] || fail "status $status"
   else
     echo "skipped: $case_: $why"
   fi
@@ -264,6 +276,11 @@ part_package() {
   case_="make package with SOURCE_DATE_EPOCH empty"
   SOURCE_DATE_EPOCH='' run_make "$src" package || fail "make package failed"
   cmp -s "$root/first.deb" "$deb" || fail "another package, dated $(dates "$deb")"
+  case_="cpack with SOURCE_DATE_EPOCH=abc, without make"
+  status=0
+  (cd "$src/build/package" && SOURCE_DATE_EPOCH=abc cpack) >"$log" 2>&1 || status=$?
+  [ "$status" -ne 0 ] && grep -Fq 'SOURCE_DATE_EPOCH is "abc": it takes a number; nothing done' "$log" ||
+    fail "status $status"
   # make package changes nothing under the prefix: uninstall after it keeps
   # the file at the program's path outside DESTDIR.
   case_="make uninstall under DESTDIR after make package"
@@ -357,14 +374,31 @@ build-buildflags
 build-cross-i386
 build-cross-s390x-c++17
 FOLDERS
-  mkdir "$copy/mybuild" && echo made >"$copy/mybuild/file"
+  mkdir "$copy/mybuild" "$copy/build-notes" && echo made >"$copy/mybuild/file" && echo mine >"$copy/build-notes/file"
   echo mine >"$copy/notes.txt"
   run_make "$copy" clean || fail "make clean failed"
   [ "$(git -C "$copy" status --porcelain)" = "?? mybuild/
 ?? notes.txt" ] || fail "make clean left: $(git -C "$copy" status --porcelain)"
   # git ignores the build folders, so each is looked for.
   left=$(cd "$copy" && find . -maxdepth 1 -name 'build*')
-  [ -z "$left" ] || fail "make clean left $left"
+  [ "$left" = ./build-notes ] && [ "$(cat "$copy/build-notes/file")" = mine ] ||
+    fail "make clean left $left, not the user's build-notes/ alone"
+
+  # A fresh clone's make builds the program without the tests, optimised,
+  # and make install builds again first: a change made since is installed.
+  case_="make in a fresh copy"
+  run_make "$copy" || fail "make failed"
+  grep -qx 'BUILD_TESTING:BOOL=OFF' "$copy/build/release/CMakeCache.txt" && [ ! -e "$copy/build/release/tests" ] ||
+    fail "it configured the tests: $(grep '^BUILD_TESTING' "$copy/build/release/CMakeCache.txt" || true)"
+  case_="make install after a change to jaratok.1"
+  printf '.\\" changed after the build\n' >>"$copy/jaratok.1"
+  run_make "$copy" install PREFIX="$root/fresh" || fail "make install failed"
+  gzip -dc "$root/fresh/share/man/man1/jaratok.1.gz" | grep -q 'changed after the build' ||
+    fail "it installed the page of the build before the change"
+  case_="cmake -S . -B somewhere"
+  cmake -S "$copy" -B "$root/plain" -DBUILD_TESTING=OFF >"$log" 2>&1 || fail "the configure failed"
+  grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$root/plain/CMakeCache.txt" ||
+    fail "it builds as $(grep '^CMAKE_BUILD_TYPE' "$root/plain/CMakeCache.txt" || true)"
 }
 
 part_values() {
@@ -374,9 +408,9 @@ part_values() {
   cp "$src/Makefile" "$bare/"
   case_="make run without cmake"
   status=0
-  PATH=$root/none run_make "$bare" run || status=$?
-  [ "$status" -ne 0 ] && [ "$(head -n 1 "$log")" = "make run needs cmake: install cmake" ] && [ ! -e "$bare/build" ] ||
-    fail "status $status"
+  PATH=$root/none "$make" -s -C "$bare" run >"$root/stdout" 2>"$log" || status=$?
+  [ "$status" -ne 0 ] && [ "$(head -n 1 "$log")" = "make run needs cmake: install cmake" ] &&
+    [ ! -s "$root/stdout" ] && [ ! -e "$bare/build" ] || fail "status $status, standard output: $(cat "$root/stdout")"
   case_="make test-cross without ARCH"
   status=0
   run_make "$bare" test-cross || status=$?
@@ -443,6 +477,10 @@ BENCH_RECORDS|abc|a number
 ARCH|i386 ; touch INJ|a Debian architecture such as i386 or arm64
 ARCH|$(shell touch INJ)|a Debian architecture such as i386 or arm64
 ARCH|-x|a Debian architecture such as i386 or arm64
+ARCH|../x|a Debian architecture such as i386 or arm64
+ARCH|a.b|a Debian architecture such as i386 or arm64
+SOURCE_DATE_EPOCH|abc|a number
+SOURCE_DATE_EPOCH|$(shell touch INJ)|a number
 PREFIX|/tmp/a\b|no backslash or newline
 DESTDIR|/tmp/aNLb|no backslash or newline
 CASES
@@ -458,7 +496,8 @@ CASES
   done
 
   # make man-hu under a TMPDIR whose path holds a blank, which po4a cannot
-  # take, makes the page as committed.
+  # take, makes the page as committed; after a change to jaratok.1, it
+  # takes the new paragraph into the template and the translation.
   case_="make man-hu with a blank in TMPDIR"
   if command -v po4a >/dev/null; then
     man=$root/man
@@ -467,13 +506,21 @@ CASES
     cp "$src/po/po4a.cfg" "$src/po/jaratok.pot" "$src/po/hu.po" "$src/po/hu.add" "$src/po/tidy.awk" "$man/po/"
     TMPDIR="$root/t mp" run_make "$man" man-hu || fail "it failed"
     cmp -s "$man/po/jaratok.hu.1" "$src/po/jaratok.hu.1" || fail "it made another page"
+    case_="make man-hu with a blank in TMPDIR, after a change to jaratok.1"
+    printf '.PP\nA paragraph added for the test.\n' >>"$man/jaratok.1"
+    TMPDIR="$root/t mp" run_make "$man" man-hu || fail "it failed"
+    grep -q '^msgid "A paragraph added for the test."' "$man/po/jaratok.pot" &&
+      grep -q '^msgid "A paragraph added for the test."' "$man/po/hu.po" ||
+      fail "po/jaratok.pot or po/hu.po lacks the new paragraph"
   else
     echo "skipped: make man-hu with a blank in TMPDIR needs po4a"
   fi
   # Values that are what they should be are taken.
   case_="make with good values"
   run_make "$bare" -n install JOBS=1234567890 CXX_STANDARD=17 FUZZ_SECONDS=60 BENCH_RECORDS=9 \
-    ARCH=arm64-x PREFIX="$base/prefix" DESTDIR="$base/dest dir" || fail "refused"
+    ARCH=arm64-x PREFIX="$base/prefix" DESTDIR="$base/dest dir" SOURCE_DATE_EPOCH=1797292800 || fail "refused"
+  case_="make with SOURCE_DATE_EPOCH empty, which counts as unset"
+  SOURCE_DATE_EPOCH='' run_make "$bare" -n install || fail "refused"
   # Every Debian architecture: of the names dpkg-architecture lists, each
   # that holds a character no name before it held, so that together they
   # hold every character any name holds.

@@ -1,10 +1,27 @@
 # cmake -DZIP=... -DWORK=... -P manual_html.cmake
-# The manual in the Windows .zip, as HTML in both languages: each page has a
-# title of its own, the examples' spaces are plain spaces, no note for
+# The Windows .zip's README, and the manual in it, as HTML in both
+# languages: each page has a title of its own, the examples' spaces are plain spaces, no note for
 # translators is left in it, and each section's anchor is its whole title
 # (the Hungarian ADATFÁJL is #ADATFAJL, not #ADATF).
 file(REMOVE_RECURSE "${WORK}")
 file(ARCHIVE_EXTRACT INPUT "${ZIP}" DESTINATION "${WORK}")
+# Its README is its own: how to run jaratok.exe from the data's folder, in
+# cmd and in PowerShell, and no word of a build folder.
+file(GLOB_RECURSE _readme "${WORK}/*/README*")
+list(LENGTH _readme _count)
+if(NOT _count EQUAL 1 OR NOT _readme MATCHES "/README.txt$")
+  message(FATAL_ERROR "${ZIP} holds, as its README, ${_readme}; not README.txt alone")
+endif()
+file(READ "${_readme}" _text)
+foreach(_word "jaratok.exe" "Adatok.txt" "cmd" "PowerShell" "& C:\\jaratok\\jaratok.exe")
+  string(FIND "${_text}" "${_word}" _at)
+  if(_at EQUAL -1)
+    message(FATAL_ERROR "${_readme} says nothing of ${_word}")
+  endif()
+endforeach()
+if(_text MATCHES "build/|build\\\\")
+  message(FATAL_ERROR "${_readme} names a build folder: ${CMAKE_MATCH_0}")
+endif()
 file(GLOB_RECURSE _en "${WORK}/*/jaratok.html")
 file(GLOB_RECURSE _hu "${WORK}/*/jaratok.hu.html")
 if(NOT _en OR NOT _hu)
