@@ -17,21 +17,24 @@
 #   example, and a variable set on make's command line stays out of the
 #   builds make starts.
 # - package: make package gives the same bytes with SOURCE_DATE_EPOCH unset
-#   or empty, dated the last commit; uninstall then keeps a file outside
-#   DESTDIR.
+#   or empty, dated the last commit, and cpack refuses one that is no
+#   number; uninstall then keeps a file outside DESTDIR.
 # - release: from a copy of the sources without git, as a release has
 #   them, make package gives a package dated the day of the changelog's
 #   entry, and lintian-clean.
-# - folders: in a fresh copy, the cross preset and make test-cross keep a
-#   folder for each architecture and standard, each caching its own; make
-#   clean removes build/ and every build folder of earlier versions, and
-#   nothing else.
-# - values: a missing tool is named, with its package, before any work; a
-#   value that is no number, no plain architecture, or a path with a
-#   backslash or a newline is refused before any work, and nothing in it
-#   runs; values that are right are taken, every Debian architecture among
-#   them; every target is phony, and make man-hu takes a TMPDIR with a
-#   blank.
+# - folders: in a fresh copy, the cross preset keeps a folder for each
+#   architecture, each caching its own; make clean removes build/ and
+#   every build folder of earlier versions, and nothing else; make builds
+#   without the tests, make install builds again first, and cmake -S . -B
+#   somewhere builds optimised.
+# - values: a missing tool is named, with its package, on standard error
+#   before any work, and so are make test-cross's unknown architecture,
+#   cross compiler and qemu; a value that is no number, no plain
+#   architecture, or a path with a backslash or a newline is refused
+#   before any work, and nothing in it runs; values that are right are
+#   taken, every Debian architecture among them; every target is phony,
+#   and make man-hu takes a TMPDIR with a blank, also after a change to
+#   jaratok.1.
 # A failing check names its case and what it found, and so does a command
 # that fails where none should.
 set -Eeuo pipefail
