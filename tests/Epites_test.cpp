@@ -77,6 +77,14 @@ TEST(Epites, IsTheBuildItsRunAsksFor) {
     EXPECT_EQ(Elteres(tenyek, vart), "")
         << nev << " asks for \"" << vart << "\" of a build that is " << Sorban(tenyek);
   }
+#ifdef JARATOK_EMULATOR
+  // A build for another architecture is run by make test-cross, which
+  // names the architecture's word size and byte order.
+  const char* cross = std::getenv("JARATOK_MAKE_BUILD");
+  EXPECT_TRUE(cross != nullptr && std::string(cross).find("bits=") != std::string::npos &&
+              std::string(cross).find("endian=") != std::string::npos)
+      << "a build for another architecture, but no word size and byte order asked for";
+#endif
   std::ofstream("proved.txt") << "Epites.IsTheBuildItsRunAsksFor: " << Sorban(tenyek) << ";"
                               << (kertek.empty() ? " nothing asked" : kertek) << "\n";
 }

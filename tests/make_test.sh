@@ -269,6 +269,7 @@ part_package() {
   case_="make package in the sources"
   run_make "$src" package || fail "make package failed"
   deb=$(ls "$src"/build/package/jaratok_*.deb)
+  [ "$(tail -n 1 "$log")" = "$deb" ] || fail "make package did not end with the package's path"
   cp "$deb" "$root/first.deb"
   if in_git; then
     commit=$(TZ=UTC date -d "@$(git -C "$src" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')
@@ -279,10 +280,10 @@ part_package() {
   case_="make package with SOURCE_DATE_EPOCH empty"
   SOURCE_DATE_EPOCH='' run_make "$src" package || fail "make package failed"
   cmp -s "$root/first.deb" "$deb" || fail "another package, dated $(dates "$deb")"
-  case_="cpack with SOURCE_DATE_EPOCH=abc, without make"
+  case_="cpack with SOURCE_DATE_EPOCH=1x2, without make"
   status=0
-  (cd "$src/build/package" && SOURCE_DATE_EPOCH=abc cpack) >"$log" 2>&1 || status=$?
-  [ "$status" -ne 0 ] && grep -Fq 'SOURCE_DATE_EPOCH is "abc": it takes a number; nothing done' "$log" ||
+  (cd "$src/build/package" && SOURCE_DATE_EPOCH=1x2 cpack) >"$log" 2>&1 || status=$?
+  [ "$status" -ne 0 ] && grep -Fq 'SOURCE_DATE_EPOCH is "1x2": it takes a number; nothing done' "$log" ||
     fail "status $status"
   # make package changes nothing under the prefix: uninstall after it keeps
   # the file at the program's path outside DESTDIR.
@@ -417,7 +418,8 @@ part_values() {
   case_="make test-cross without ARCH"
   status=0
   run_make "$bare" test-cross || status=$?
-  [ "$status" -ne 0 ] && grep -q '^usage: make test-cross ARCH=i386' "$log" || fail "status $status"
+  [ "$status" -ne 0 ] && grep -q '^usage: make test-cross ARCH=i386' "$log" && ! grep -q needs "$log" ||
+    fail "status $status"
   # test-cross refuses, before any work, an architecture dpkg-architecture
   # does not know, and names a missing cross compiler or qemu with its
   # package. The commands of PATH are linked into one folder without any
@@ -450,6 +452,48 @@ nosucharch||ARCH is "nosucharch": it takes a Debian architecture that dpkg-archi
 i386||make test-cross needs i686-linux-gnu-g++: install g++-i686-linux-gnu
 i386|i686-linux-gnu-g++|make test-cross needs qemu-i386-static: install qemu-user-static
 CROSS
+    # Each tool a target needs, missing alone, is named with its package on
+    # standard error, before any work. lint-man, which lint makes first, is
+    # left out of lint's rows (-o).
+    ln -sf "$root/fake-g++" "$path/i686-linux-gnu-g++"
+    ln -sf "$root/fake-g++" "$path/qemu-i386-static"
+    while IFS='|' read -r goal tool package; do
+      case_="make $goal without $tool"
+      [ -e "$path/$tool" ] || [ -L "$path/$tool" ] || { echo "skipped: $case_: $tool is not installed"; continue; }
+      mv "$path/$tool" "$root/hidden"
+      status=0
+      # shellcheck disable=SC2086 # the goal's words
+      PATH=$path "$make" -s -C "$bare" $goal >"$root/stdout" 2>"$log" || status=$?
+      mv "$root/hidden" "$path/$tool"
+      [ "$status" -ne 0 ] && [ "$(head -n 1 "$log")" = "make ${goal##* } needs $tool: install $package" ] &&
+        [ ! -s "$root/stdout" ] && [ ! -e "$bare/build" ] ||
+        fail "status $status, standard output: $(cat "$root/stdout")"
+    done <<'NEEDS'
+run|cmake|cmake
+package|dpkg-shlibdeps|dpkg-dev
+package|file|file
+package|cmake|cmake
+package-windows|x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64-posix
+package-windows|mandoc|mandoc
+test|cmake|cmake
+test-sanitize|cmake|cmake
+test-libcxx|clang++|clang
+test-windows|x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64-posix
+test-windows|wine|wine
+test-buildflags|dpkg-buildflags|dpkg-dev
+ARCH=i386 test-cross|cmake|cmake
+ARCH=i386 test-cross|dpkg-architecture|dpkg-dev
+fuzz|clang++|clang
+coverage|gcovr|gcovr
+-o lint-man lint|clang-format|clang-format
+-o lint-man lint|clang-tidy|clang-tidy
+-o lint-man lint|clang++|clang
+lint-man|mandoc|mandoc
+lint-man|groff|groff-base
+lint-man|msgattrib|gettext
+lint-man|po4a|po4a
+man-hu|po4a|po4a
+NEEDS
   else
     echo "skipped: make test-cross's refusals need dpkg-architecture (dpkg-dev)"
   fi
