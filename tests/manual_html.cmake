@@ -5,8 +5,15 @@
 # (the Hungarian ADATFÁJL is #ADATFAJL, not #ADATF).
 file(REMOVE_RECURSE "${WORK}")
 file(ARCHIVE_EXTRACT INPUT "${ZIP}" DESTINATION "${WORK}")
-# Its README is its own: how to run jaratok.exe from the data's folder, in
-# cmd and in PowerShell, and no word of a build folder.
+# The program and its license, and a README of its own: how to run
+# jaratok.exe from the data's folder, in cmd and in PowerShell, and no
+# word of a build folder.
+foreach(_file jaratok.exe LICENSE)
+  file(GLOB_RECURSE _found "${WORK}/*/${_file}")
+  if(NOT _found)
+    message(FATAL_ERROR "${ZIP} holds no ${_file}")
+  endif()
+endforeach()
 file(GLOB_RECURSE _readme "${WORK}/*/README*")
 list(LENGTH _readme _count)
 if(NOT _count EQUAL 1 OR NOT _readme MATCHES "/README.txt$")
