@@ -117,13 +117,14 @@ test-windows:
 	  wineserver --wait && $(call tests,build/windows,windows,--preset windows)
 
 # Debian's build flags as debhelper passes them, CPPFLAGS in CXXFLAGS too,
-# warnings as errors; a compile line that passes a flag twice fails.
+# warnings as errors; a compile line that passes a flag twice, or lacks
+# one of them or of the project's warnings, fails.
 test-buildflags:
 	@$(call need,dpkg-buildflags,dpkg-dev)
 	@eval "$$(dpkg-buildflags --export=sh)" && export CXXFLAGS="$$CXXFLAGS $$CPPFLAGS -Werror" && \
 	  $(call build,buildflags)
-	@eval "$$(dpkg-buildflags --export=sh)" && \
-	  LC_ALL=C awk -v want="$$CXXFLAGS $$CPPFLAGS" -f tests/twice.awk build/buildflags/compile_commands.json
+	@eval "$$(dpkg-buildflags --export=sh)" && LC_ALL=C awk -v want="$$CXXFLAGS $$CPPFLAGS -Wall -Wextra -Wpedantic" \
+	  -f tests/twice.awk build/buildflags/compile_commands.json
 	@$(call tests,build/buildflags,!NDEBUG,--preset buildflags --parallel "$$JOBS")
 
 # Every test for the Debian architecture ARCH under qemu-user; CXX_STANDARD=17 as C++17.

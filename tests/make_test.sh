@@ -345,12 +345,19 @@ part_folders() {
       case_="ARCH=$arch cmake --preset cross"
       triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null || true)
       wait "${pids[$i]}" || [ -z "$triplet" ] || fail "the configure failed: $(cat "$root/cross-$arch.log")"
+      [ -n "$triplet" ] ||
+        grep -q "Name a Debian architecture that dpkg-architecture (dpkg-dev) knows" "$root/cross-$arch.log" ||
+        fail "the configure did not name the architecture: $(cat "$root/cross-$arch.log")"
       grep -qx "JARATOK_ARCH:UNINITIALIZED=$arch" "$copy/build/cross-$arch/CMakeCache.txt" ||
         fail "the folders cache $(cd "$copy/build" && grep -H '^JARATOK_ARCH' cross*/CMakeCache.txt 2>&1 || true)"
       [ -z "$triplet" ] || grep -q "^set(CMAKE_CXX_COMPILER \".*/$triplet-g++\")" \
         "$copy/build/cross-$arch"/CMakeFiles/*/CMakeCXXCompiler.cmake ||
         fail "build/cross-$arch compiles with $(grep -h '^set(CMAKE_CXX_COMPILER ' \
           "$copy/build/cross-$arch"/CMakeFiles/*/CMakeCXXCompiler.cmake 2>&1 || true)"
+      # The test preset runs that folder's tests, of which it has none here.
+      [ -z "$triplet" ] || [ "$( (cd "$copy" && ARCH=$arch ctest --preset cross -N 2>&1 || true) |
+        sed -n 's/^Test project //p')" = "$copy/build/cross-$arch" ] ||
+        fail "ctest --preset cross runs $(cd "$copy" && ARCH=$arch ctest --preset cross -N 2>&1 || true)"
     done
   else
     echo "skipped: the cross folders need dpkg-architecture (dpkg-dev)"
@@ -555,10 +562,21 @@ CASES
     cmp -s "$man/po/jaratok.hu.1" "$src/po/jaratok.hu.1" || fail "it made another page"
     case_="make man-hu with a blank in TMPDIR, after a change to jaratok.1"
     printf '.PP\nA paragraph added for the test.\n' >>"$man/jaratok.1"
-    TMPDIR="$root/t mp" run_make "$man" man-hu || fail "it failed"
+    # Under a UTF-8 locale too: the page is tidied byte by byte.
+    LC_ALL=C.UTF-8 TMPDIR="$root/t mp" run_make "$man" man-hu || fail "it failed"
     grep -q '^msgid "A paragraph added for the test."' "$man/po/jaratok.pot" &&
       grep -q '^msgid "A paragraph added for the test."' "$man/po/hu.po" ||
       fail "po/jaratok.pot or po/hu.po lacks the new paragraph"
+    # The page is now the one po4a makes, but a paragraph is untranslated.
+    case_="make lint-man with a paragraph untranslated"
+    if command -v mandoc >/dev/null && command -v groff >/dev/null && command -v msgattrib >/dev/null; then
+      status=0
+      run_make "$man" lint-man || status=$?
+      [ "$status" -ne 0 ] && grep -q '^po/hu.po: fuzzy or untranslated after make man-hu:' "$log" &&
+        ! grep -q '^---' "$log" || fail "status $status"
+    else
+      echo "skipped: $case_: it needs mandoc, groff and msgattrib (gettext)"
+    fi
   else
     echo "skipped: make man-hu with a blank in TMPDIR needs po4a"
   fi
