@@ -270,6 +270,8 @@ part_package() {
   run_make "$src" package || fail "make package failed"
   deb=$(ls "$src"/build/package/jaratok_*.deb)
   [ "$(tail -n 1 "$log")" = "$deb" ] || fail "make package did not end with the package's path"
+  # A package needs no GoogleTest.
+  grep -qx 'BUILD_TESTING:BOOL=OFF' "$src/build/package/CMakeCache.txt" || fail "build/package has the tests"
   cp "$deb" "$root/first.deb"
   if in_git; then
     commit=$(TZ=UTC date -d "@$(git -C "$src" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')
@@ -401,6 +403,10 @@ FOLDERS
   run_make "$copy" || fail "make failed"
   grep -qx 'BUILD_TESTING:BOOL=OFF' "$copy/build/release/CMakeCache.txt" && [ ! -e "$copy/build/release/tests" ] ||
     fail "it configured the tests: $(grep '^BUILD_TESTING' "$copy/build/release/CMakeCache.txt" || true)"
+  # Nor does the benchmark.
+  case_="cmake --preset bench"
+  (cd "$copy" && cmake --preset bench --log-level=WARNING) >"$log" 2>&1 || fail "the configure failed"
+  grep -qx 'BUILD_TESTING:BOOL=OFF' "$copy/build/bench/CMakeCache.txt" || fail "build/bench has the tests"
   case_="make install after a change to jaratok.1"
   printf '.\\" changed after the build\n' >>"$copy/jaratok.1"
   run_make "$copy" install PREFIX="$root/fresh" || fail "make install failed"
