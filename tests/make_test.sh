@@ -270,6 +270,14 @@ part_package() {
   run_make "$src" package || fail "make package failed"
   deb=$(ls "$src"/build/package/jaratok_*.deb)
   [ "$(tail -n 1 "$log")" = "$deb" ] || fail "make package did not end with the package's path"
+  # Its copyright file is Debian's machine-readable format: a header and one
+  # paragraph for the files, the license's blank lines written as ".".
+  case_="the package's copyright file"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/jaratok/copyright >"$root/copyright"
+  paragraphs=$(awk 'BEGIN { RS = "" } END { print NR }' "$root/copyright")
+  [ "$paragraphs" -eq 2 ] && ! grep -qn '^[[:space:]]\{1,\}$' "$root/copyright" ||
+    fail "$paragraphs paragraphs, not 2, or a line of blanks: $(grep -n '^[[:space:]]\{1,\}$' "$root/copyright" || true)"
+  case_="make package in the sources"
   # A package needs no GoogleTest.
   grep -qx 'BUILD_TESTING:BOOL=OFF' "$src/build/package/CMakeCache.txt" || fail "build/package has the tests"
   cp "$deb" "$root/first.deb"
