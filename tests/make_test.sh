@@ -472,6 +472,8 @@ part_values() {
 nosucharch||ARCH is "nosucharch": it takes a Debian architecture that dpkg-architecture knows; nothing done
 i386||make test-cross needs i686-linux-gnu-g++: install g++-i686-linux-gnu
 i386|i686-linux-gnu-g++|make test-cross needs qemu-i386-static: install qemu-user-static
+ppc64el|powerpc64le-linux-gnu-g++|make test-cross needs qemu-ppc64le-static: install qemu-user-static
+arm64|aarch64-linux-gnu-g++|make test-cross needs qemu-aarch64-static: install qemu-user-static
 CROSS
     # Each tool a target needs, missing alone, is named with its package on
     # standard error, before any work. lint-man, which lint makes first, is
