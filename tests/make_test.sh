@@ -43,7 +43,7 @@ prog=$2
 part=$3
 unset MAKEFLAGS MAKELEVEL MFLAGS PREFIX DESTDIR JOBS ARCH CXX_STANDARD FUZZ_SECONDS BENCH_RECORDS \
   SOURCE_DATE_EPOCH
-make=$(command -v make)
+make=$(command -v make) || { echo "FAILED: the layer test runs make, which is not installed"; exit 1; }
 root=$(mktemp -d)
 # A relative DESTDIR lands in the folder make runs in, the sources.
 dashdest=-make-test-destdir-$$
@@ -244,8 +244,10 @@ ROWS
   fi
 
   case_="make run"
-  # make run ends with the program's output on the example, after the build's lines.
-  run_make "$src" run || fail "make run failed"
+  # make run ends with the program's output on the example, after the
+  # build's lines; a CDPATH of the user's leads cd nowhere else.
+  mkdir -p "$root/cdpath/examples"
+  CDPATH=$root/cdpath run_make "$src" run || fail "make run failed"
   [ "$(tail -n "$(wc -l <"$root/expected.out")" "$log")" = "$(cat "$root/expected.out")" ] ||
     fail "make run did not count the example"
   case_="a variable on make's command line"
@@ -277,6 +279,11 @@ part_package() {
   paragraphs=$(awk 'BEGIN { RS = "" } END { print NR }' "$root/copyright")
   [ "$paragraphs" -eq 2 ] && ! grep -qn '^[[:space:]]\{1,\}$' "$root/copyright" ||
     fail "$paragraphs paragraphs, not 2, or a line of blanks: $(grep -n '^[[:space:]]\{1,\}$' "$root/copyright" || true)"
+  case_="make package in the sources"
+  case_="the package's description"
+  summary=$(sed -n 's/^ *DESCRIPTION "\(.*\)")$/\1/p' "$src/CMakeLists.txt")
+  [ -n "$summary" ] && [ "$(dpkg-deb -f "$deb" Description | head -n 1)" = "$summary" ] ||
+    fail "it begins: $(dpkg-deb -f "$deb" Description | head -n 1)"
   case_="make package in the sources"
   # A package needs no GoogleTest.
   grep -qx 'BUILD_TESTING:BOOL=OFF' "$src/build/package/CMakeCache.txt" || fail "build/package has the tests"
@@ -438,9 +445,23 @@ part_values() {
     [ ! -s "$root/stdout" ] && [ ! -e "$bare/build" ] || fail "status $status, standard output: $(cat "$root/stdout")"
   case_="make test-cross without ARCH"
   status=0
-  run_make "$bare" test-cross || status=$?
-  [ "$status" -ne 0 ] && grep -q '^usage: make test-cross ARCH=i386' "$log" && ! grep -q needs "$log" ||
-    fail "status $status"
+  "$make" -s -C "$bare" test-cross >"$root/stdout" 2>"$log" || status=$?
+  [ "$status" -ne 0 ] && grep -q '^usage: make test-cross ARCH=i386' "$log" && ! grep -q needs "$log" &&
+    [ ! -s "$root/stdout" ] || fail "status $status, standard output: $(cat "$root/stdout")"
+  # What each target makes first: what it needs is made, as make -n shows.
+  while IFS='|' read -r goal first; do
+    case_="make -n $goal"
+    # shellcheck disable=SC2086 # the goal's words
+    "$make" -n -C "$bare" $goal >"$log" 2>&1 || true
+    grep -Fq -- "$first" "$log" || fail "it does not run $first"
+  done <<'FIRST'
+|cmake --preset release
+build|cmake --preset release
+run|cmake --preset release
+install|cmake --preset release
+check|ctest --preset test
+lint|mandoc -Tlint
+FIRST
   # test-cross refuses, before any work, an architecture dpkg-architecture
   # does not know, and names a missing cross compiler or qemu with its
   # package. The commands of PATH are linked into one folder without any
