@@ -5,6 +5,7 @@
 # counted.
 BEGIN { nwant = split(want, wanted, " ") }
 /"command":/ {
+  lines++
   split($0, w, " ")
   delete seen
   for (i = 1; i in w; i++) {
@@ -15,4 +16,7 @@ BEGIN { nwant = split(want, wanted, " ") }
   for (i = 1; i <= nwant; i++)
     if (!(wanted[i] in seen)) { print "lacks " wanted[i] ": " $0; bad = 1 }
 }
-END { exit bad }
+END {
+  if (!bad) print "twice.awk: " lines " compile lines, none passing an option twice or lacking one asked for"
+  exit bad
+}
