@@ -611,6 +611,18 @@ CASES
       run_make "$man" lint-man || status=$?
       [ "$status" -ne 0 ] && grep -q '^po/hu.po: fuzzy or untranslated after make man-hu:' "$log" &&
         ! grep -q '^---' "$log" || fail "status $status"
+      # Both pages as po4a makes them, but jaratok.1 is not clean to mandoc.
+      case_="make lint-man with a finding of mandoc's"
+      lint=$root/lint
+      mkdir -p "$lint/po"
+      cp "$src/Makefile" "$src/jaratok.1" "$lint/"
+      cp "$src/po/po4a.cfg" "$src/po/jaratok.pot" "$src/po/hu.po" "$src/po/hu.add" "$src/po/tidy.awk" "$lint/po/"
+      printf '.\\" a comment that ends in a blank \n' >>"$lint/jaratok.1"
+      run_make "$lint" man-hu || fail "make man-hu failed"
+      status=0
+      run_make "$lint" lint-man || status=$?
+      [ "$status" -ne 0 ] && grep -q 'whitespace at end of input line' "$log" && ! grep -q '^---' "$log" ||
+        fail "status $status"
     else
       echo "skipped: $case_: it needs mandoc, groff and msgattrib (gettext)"
     fi
