@@ -611,6 +611,17 @@ CASES
       run_make "$man" lint-man || status=$?
       [ "$status" -ne 0 ] && grep -q '^po/hu.po: fuzzy or untranslated after make man-hu:' "$log" &&
         ! grep -q '^---' "$log" || fail "status $status"
+      # man-hu and lint-man leave nothing in /tmp, where they work: here a
+      # tmpfs of their own, in a mount namespace, where one can be made.
+      case_="make man-hu and lint-man leave nothing in /tmp"
+      if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null && unshare --mount true 2>/dev/null; then
+        left=$(tar -C "$man" -cf - . | unshare --mount sh -c 'mount -t tmpfs none /tmp && mkdir /tmp/w &&
+          tar -C /tmp/w -xf - && { make -s -C /tmp/w man-hu; make -s -C /tmp/w lint-man; } >/dev/null 2>&1
+          ls -A /tmp')
+        [ "$left" = w ] || fail "left in /tmp: $left"
+      else
+        echo "skipped: $case_: a tmpfs of their own needs root and unshare (util-linux)"
+      fi
       # Both pages as po4a makes them, but jaratok.1 is not clean to mandoc.
       case_="make lint-man with a finding of mandoc's"
       lint=$root/lint
