@@ -427,6 +427,16 @@ FOLDERS
   run_make "$copy" install PREFIX="$root/fresh" || fail "make install failed"
   gzip -dc "$root/fresh/share/man/man1/jaratok.1.gz" | grep -q 'changed after the build' ||
     fail "it installed the page of the build before the change"
+  # Where no GoogleTest fits the build, and its sources are not there
+  # either, the configure stops and says what to install; it downloads
+  # nothing unless asked. A build in libstdc++'s debug mode cannot link the
+  # installed one.
+  case_="the tests without GoogleTest"
+  status=0
+  cmake -S "$copy" -B "$root/nogtest" -DCMAKE_CXX_FLAGS=-D_GLIBCXX_DEBUG -DJARATOK_GTEST_SOURCE="$root/none" \
+    >"$log" 2>&1 || status=$?
+  tr -s ' \n' ' ' <"$log" | grep -q 'GoogleTest not found: install libgtest-dev, or add -DJARATOK_FETCH_GTEST=ON' &&
+    [ "$status" -ne 0 ] || fail "status $status"
   case_="cmake -S . -B somewhere"
   cmake -S "$copy" -B "$root/plain" -DBUILD_TESTING=OFF >"$log" 2>&1 || fail "the configure failed"
   grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$root/plain/CMakeCache.txt" ||
