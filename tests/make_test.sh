@@ -279,7 +279,6 @@ part_package() {
   paragraphs=$(awk 'BEGIN { RS = "" } END { print NR }' "$root/copyright")
   [ "$paragraphs" -eq 2 ] && ! grep -qn '^[[:space:]]\{1,\}$' "$root/copyright" ||
     fail "$paragraphs paragraphs, not 2, or a line of blanks: $(grep -n '^[[:space:]]\{1,\}$' "$root/copyright" || true)"
-  case_="make package in the sources"
   case_="the package's description"
   summary=$(sed -n 's/^ *DESCRIPTION "\(.*\)")$/\1/p' "$src/CMakeLists.txt")
   [ -n "$summary" ] && [ "$(dpkg-deb -f "$deb" Description | head -n 1)" = "$summary" ] ||
@@ -448,16 +447,20 @@ part_values() {
   bare=$root/bare
   mkdir "$bare"
   cp "$src/Makefile" "$bare/"
+  # refused ARGUMENTS...: make there fails before any work, its message on
+  # standard error ($log) and nothing on standard output.
+  refused() {
+    status=0
+    "$make" -s -C "$bare" "$@" >"$root/stdout" 2>"$log" || status=$?
+    [ "$status" -ne 0 ] && [ ! -s "$root/stdout" ] && [ ! -e "$bare/build" ] ||
+      fail "status $status, standard output: $(cat "$root/stdout")"
+  }
   case_="make run without cmake"
-  status=0
-  PATH=$root/none "$make" -s -C "$bare" run >"$root/stdout" 2>"$log" || status=$?
-  [ "$status" -ne 0 ] && [ "$(head -n 1 "$log")" = "make run needs cmake: install cmake" ] &&
-    [ ! -s "$root/stdout" ] && [ ! -e "$bare/build" ] || fail "status $status, standard output: $(cat "$root/stdout")"
+  PATH=$root/none refused run
+  [ "$(head -n 1 "$log")" = "make run needs cmake: install cmake" ] || fail "it said: $(cat "$log")"
   case_="make test-cross without ARCH"
-  status=0
-  "$make" -s -C "$bare" test-cross >"$root/stdout" 2>"$log" || status=$?
-  [ "$status" -ne 0 ] && grep -q '^usage: make test-cross ARCH=i386' "$log" && ! grep -q needs "$log" &&
-    [ ! -s "$root/stdout" ] || fail "status $status, standard output: $(cat "$root/stdout")"
+  refused test-cross
+  grep -q '^usage: make test-cross ARCH=i386' "$log" && ! grep -q needs "$log" || fail "it said: $(cat "$log")"
   # What each target makes first: what it needs is made, as make -n shows.
   while IFS='|' read -r goal first; do
     case_="make -n $goal"
@@ -472,57 +475,30 @@ install|cmake --preset release
 check|ctest --preset test
 lint|mandoc -Tlint
 FIRST
-  # test-cross refuses, before any work, an architecture dpkg-architecture
-  # does not know, and names a missing cross compiler or qemu with its
-  # package. The commands of PATH are linked into one folder without any
-  # cross compiler or qemu; a fake compiler is added for the qemu row.
-  if command -v dpkg-architecture >/dev/null; then
-    path=$root/path
-    mkdir "$path"
-    IFS=: read -r -a dirs <<<"$PATH"
-    for d in "${dirs[@]}"; do
-      for f in "$d"/*; do
-        n=${f##*/}
-        case $n in *-linux-gnu*-g++* | qemu-*) continue ;; esac
-        [ -e "$path/$n" ] || [ ! -x "$f" ] || ln -s "$f" "$path/$n"
-      done
+  # The commands of PATH, linked into one folder without any cross compiler
+  # or qemu, so that a row can take one out or put a fake one in.
+  path=$root/path
+  mkdir "$path"
+  IFS=: read -r -a dirs <<<"$PATH"
+  for d in "${dirs[@]}"; do
+    for f in "$d"/*; do
+      n=${f##*/}
+      case $n in *-linux-gnu*-g++* | qemu-*) continue ;; esac
+      [ -e "$path/$n" ] || [ ! -x "$f" ] || ln -s "$f" "$path/$n"
     done
-    printf '#!/bin/sh\nexit 1\n' >"$root/fake-g++"
-    chmod +x "$root/fake-g++"
-    while IFS='|' read -r arch compiler message; do
-      case_="make test-cross ARCH=$arch, $message"
-      rm -f "$path"/*-linux-gnu*-g++
-      [ -z "$compiler" ] || ln -s "$root/fake-g++" "$path/$compiler"
-      status=0
-      PATH=$path "$make" -s -C "$bare" test-cross ARCH="$arch" >"$root/stdout" 2>"$log" || status=$?
-      # The message is the last line on standard error but make's own.
-      said=$(grep -v '^make: \*\*\* \[' "$log" | tail -n 1 | sed 's/^Makefile:[0-9]*: \*\*\* //; s/\.  Stop\.$//')
-      [ "$status" -ne 0 ] && [ "$said" = "$message" ] && [ ! -s "$root/stdout" ] && [ ! -e "$bare/build" ] ||
-        fail "status $status, said \"$said\", standard output: $(cat "$root/stdout")"
-    done <<'CROSS'
-nosucharch||ARCH is "nosucharch": it takes a Debian architecture that dpkg-architecture knows; nothing done
-i386||make test-cross needs i686-linux-gnu-g++: install g++-i686-linux-gnu
-i386|i686-linux-gnu-g++|make test-cross needs qemu-i386-static: install qemu-user-static
-ppc64el|powerpc64le-linux-gnu-g++|make test-cross needs qemu-ppc64le-static: install qemu-user-static
-arm64|aarch64-linux-gnu-g++|make test-cross needs qemu-aarch64-static: install qemu-user-static
-CROSS
-    # Each tool a target needs, missing alone, is named with its package on
-    # standard error, before any work. lint-man, which lint makes first, is
-    # left out of lint's rows (-o).
-    ln -sf "$root/fake-g++" "$path/i686-linux-gnu-g++"
-    ln -sf "$root/fake-g++" "$path/qemu-i386-static"
-    while IFS='|' read -r goal tool package; do
-      case_="make $goal without $tool"
-      [ -e "$path/$tool" ] || [ -L "$path/$tool" ] || { echo "skipped: $case_: $tool is not installed"; continue; }
-      mv "$path/$tool" "$root/hidden"
-      status=0
-      # shellcheck disable=SC2086 # the goal's words
-      PATH=$path "$make" -s -C "$bare" $goal >"$root/stdout" 2>"$log" || status=$?
-      mv "$root/hidden" "$path/$tool"
-      [ "$status" -ne 0 ] && [ "$(head -n 1 "$log")" = "make ${goal##* } needs $tool: install $package" ] &&
-        [ ! -s "$root/stdout" ] && [ ! -e "$bare/build" ] ||
-        fail "status $status, standard output: $(cat "$root/stdout")"
-    done <<'NEEDS'
+  done
+  # Each tool a target needs, missing alone, is named with its package on
+  # standard error, before any work. lint-man, which lint makes first, is
+  # left out of lint's rows (-o).
+  while IFS='|' read -r goal tool package; do
+    case_="make $goal without $tool"
+    [ -e "$path/$tool" ] || { echo "skipped: $case_: $tool is not installed"; continue; }
+    mv "$path/$tool" "$root/hidden"
+    # shellcheck disable=SC2086 # the goal's words
+    PATH=$path refused $goal
+    mv "$root/hidden" "$path/$tool"
+    [ "$(head -n 1 "$log")" = "make ${goal##* } needs $tool: install $package" ] || fail "it said: $(cat "$log")"
+  done <<'NEEDS'
 run|cmake|cmake
 package|dpkg-shlibdeps|dpkg-dev
 package|file|file
@@ -548,6 +524,27 @@ lint-man|msgattrib|gettext
 lint-man|po4a|po4a
 man-hu|po4a|po4a
 NEEDS
+  # test-cross refuses, before any work, an architecture dpkg-architecture
+  # does not know, and names a missing cross compiler or qemu with its
+  # package; a fake compiler stands in for the qemu rows.
+  if command -v dpkg-architecture >/dev/null; then
+    printf '#!/bin/sh\nexit 1\n' >"$root/fake-g++"
+    chmod +x "$root/fake-g++"
+    while IFS='|' read -r arch compiler message; do
+      case_="make test-cross ARCH=$arch, $message"
+      rm -f "$path"/*-linux-gnu*-g++
+      [ -z "$compiler" ] || ln -s "$root/fake-g++" "$path/$compiler"
+      PATH=$path refused test-cross ARCH="$arch"
+      # The message is the last line on standard error but make's own.
+      said=$(grep -v '^make: \*\*\* \[' "$log" | tail -n 1 | sed 's/^Makefile:[0-9]*: \*\*\* //; s/\.  Stop\.$//')
+      [ "$said" = "$message" ] || fail "it said \"$said\""
+    done <<'CROSS'
+nosucharch||ARCH is "nosucharch": it takes a Debian architecture that dpkg-architecture knows; nothing done
+i386||make test-cross needs i686-linux-gnu-g++: install g++-i686-linux-gnu
+i386|i686-linux-gnu-g++|make test-cross needs qemu-i386-static: install qemu-user-static
+ppc64el|powerpc64le-linux-gnu-g++|make test-cross needs qemu-ppc64le-static: install qemu-user-static
+arm64|aarch64-linux-gnu-g++|make test-cross needs qemu-aarch64-static: install qemu-user-static
+CROSS
   else
     echo "skipped: make test-cross's refusals need dpkg-architecture (dpkg-dev)"
   fi
